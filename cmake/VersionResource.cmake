@@ -1,0 +1,15 @@
+# Gives a Windows binary a version resource: file and product version from the project's
+# version, a description, and its file name.
+function(lumivar_add_version_resource target file_name description)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(LUMIVAR_FILE_TYPE VFT_APP)
+  else()
+    set(LUMIVAR_FILE_TYPE VFT_DLL)
+  endif()
+  set(LUMIVAR_FILE_NAME "${file_name}")
+  set(LUMIVAR_FILE_DESCRIPTION "${description}")
+  set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in" "${rc}" @ONLY)
+  target_sources(${target} PRIVATE "${rc}")
+endfunction()

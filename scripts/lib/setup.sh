@@ -1,0 +1,103 @@
+# Shared by the project's commands: installs what is missing, builds, and runs a Wine session
+# on a virtual display. Source it; it expects $root to be the repository's top folder.
+
+build_root="${LUMIVAR_BUILD_DIR:-$root/build}"
+win32_build="$build_root/win32"
+# Native builds: gcc under AddressSanitizer and under ThreadSanitizer (the fuzzers replay their
+# corpus there), and clang with libFuzzer under AddressSanitizer for the fuzzers' own runs.
+native_builds=(native-address native-thread native-fuzz)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the toolchain on a fresh Debian machine; a machine that has it all is left alone.
+ensure_packages() {
+  local wanted=(cmake make g++ clang libclang-rt-14-dev g++-mingw-w64-i686 wine wine32:i386 xvfb
+                xauth sigrok-cli clang-tidy cppcheck)
+  local missing=() pkg
+  for pkg in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "== installing: ${missing[*]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+  fi
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" </dev/null >"$build_root/apt.log" 2>&1 ||
+    { tail -n 30 "$build_root/apt.log"; return 1; }
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+# configure_and_build <folder> [cmake options...]
+configure_and_build() {
+  local dir=$1; shift
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir.configure.log" 2>&1 ||
+      { cat "$dir.configure.log"; return 1; }
+  fi
+  cmake --build "$dir" -j "$(jobs)" -- --no-print-directory
+}
+
+build_win32() {
+  configure_and_build "$win32_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake"
+}
+
+# build_native_one <name>: one of native_builds.
+build_native_one() {
+  local name=$1
+  case $name in
+    native-fuzz) CC=clang CXX=clang++ configure_and_build "$build_root/$name" \
+                   -DLUMIVAR_SANITIZER=address -DLUMIVAR_FUZZ=ON ;;
+    *) configure_and_build "$build_root/$name" -DLUMIVAR_SANITIZER="${name#native-}" ;;
+  esac
+}
+
+build_native() {
+  local name
+  for name in "${native_builds[@]}"; do
+    build_native_one "$name" || return 1
+  done
+}
+
+# A virtual X display and a persistent wineserver for this command's whole run; both are
+# ended when the command exits, however it exits, so nothing keeps its output open.
+start_wine_session() {
+  export WINEPREFIX="$build_root/wineprefix" WINEDEBUG=-all
+  local fifo="$build_root/.xvfb-display"
+  rm -f "$fifo"; mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >"$build_root/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  trap stop_wine_session EXIT
+  local display
+  read -r -t 30 display <"$fifo" || { echo "Xvfb did not start"; cat "$build_root/xvfb.log"; return 1; }
+  rm -f "$fifo"
+  export DISPLAY=":$display"
+  if [ ! -f "$WINEPREFIX/.lumivar-ready" ]; then
+    echo "== creating the Wine prefix (once)"
+    # No Mono or Gecko: the machine has no internet and the tests need neither.
+    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+    # Windows close at once without a window manager, and a crash ends the process
+    # instead of opening a debugger dialog that waits forever.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.lumivar-ready"
+  fi
+  wineserver -p
+  # Start Wine's own background processes now, with no output attached: started later by a
+  # test, they would inherit its output pipe and keep it open after the test has ended.
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+stop_wine_session() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
+  if [ -n "${xvfb_pid:-}" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  return 0
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The main command: installs what is missing, builds the Windows binaries (only what changed),
+# says where they are, and starts the tester and the line monitor side by side on the virtual
+# interface.
+#
+# The build puts them in a folder of their own, build/win32/try/, with Lumivar.dll and the
+# virtual FTD2XX.DLL beside the tester: the library takes the driver from beside the program
+# first, and the product folder bin/ stays free of the virtual one. LumivarTour.exe there
+# starts both programs.
+#  - On a desktop (DISPLAY set) they open for you, in a Wine prefix of their own
+#    (build/wineprefix-desktop); the command ends when you have closed both windows.
+#  - Without a display they open on a virtual one and the tour drives the tester as a person
+#    would: it prints what the line carried and keeps pictures of both windows in try/.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "${LUMIVAR_BUILD_DIR:-$root/build}"
+source "$root/scripts/lib/setup.sh"
+
+ensure_packages || exit 1
+build_win32 || exit 1
+
+echo
+echo "== built"
+for f in "$win32_build"/bin/*.dll "$win32_build"/bin/*.exe "$win32_build"/bin/*.a "$win32_build"/virtual/*.DLL; do
+  [ -e "$f" ] && echo "  $f"
+done
+try="$win32_build/try"
+echo "  $try/: the tester, Lumivar.dll, the virtual FTD2XX.DLL, the monitor and the tour"
+
+start_both_for_a_person() {
+  # No Mono or Gecko: the programs need neither, and a new prefix would ask for them.
+  export WINEPREFIX="$build_root/wineprefix-desktop" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  echo
+  wine "$try/LumivarTour.exe" --by-hand | tr -d '\r'
+}
+
+run_the_tour_on_a_virtual_display() {
+  start_wine_session || return 1
+  echo
+  echo "== no display here: the tour runs on a virtual one"
+  # A failed tour must not leave the pictures of an earlier one to be taken for its own.
+  rm -f "$try/tour-tester.png" "$try/tour-monitor.png"
+  "$root/rig/wine/wine-run" "$try/LumivarTour.exe"
+  local rc=$? picture
+  echo
+  echo "== the pictures, on this machine:"
+  for picture in "$try/tour-tester.png" "$try/tour-monitor.png"; do
+    [ -e "$picture" ] && echo "  $picture"
+  done
+  return "$rc"
+}
+
+if [ -n "${DISPLAY:-}" ]; then
+  start_both_for_a_person
+else
+  run_the_tour_on_a_virtual_display
+fi
