@@ -1,0 +1,57 @@
+// A library that uses the driver the way Lumivar.dll does at process exit: it loads
+// FTD2XX.DLL at run time and closes the device only from its own DLL_PROCESS_DETACH. At
+// process exit the driver, loaded later, has been detached by then. It reports the outcome
+// on standard output.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "d2xx.h"
+#include "virtual_interface_control.h"
+
+namespace {
+
+d2xx::FT_Close_Fn close = nullptr;
+const VirtualInterfaceControlTable* control = nullptr;
+d2xx::Handle handle = nullptr;
+
+void Report(const char* text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, static_cast<DWORD>(std::strlen(text)), &written,
+            nullptr);
+}
+
+template <typename Function> Function Export(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+void CloseAndReport() {
+  const d2xx::Status status = close(handle);
+  VirtualInterfaceCounters counters{};
+  control->ReadCounters(&counters);
+  char text[64];
+  std::snprintf(text, sizeof text, "close %u, device held %u\n", static_cast<unsigned>(status),
+                counters.openHandle != 0 ? 1u : 0u);
+  Report(text);
+}
+
+} // namespace
+
+// 0 once the device is open.
+extern "C" __declspec(dllexport) int OpenDeviceUntilExit() {
+  const HMODULE driver = LoadLibraryA("FTD2XX.DLL");
+  if (driver == nullptr) return 1;
+  close = Export<d2xx::FT_Close_Fn>(driver, "FT_Close");
+  control = Export<VirtualInterfaceControl_Fn>(driver, "VirtualInterfaceControl")();
+  const auto open = Export<d2xx::FT_Open_Fn>(driver, "FT_Open");
+  return open(0, &handle) == d2xx::kOk ? 0 : 2;
+}
+
+// The signature is Windows' own.
+// cppcheck-suppress constParameter
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  const bool processExits = reserved != nullptr;
+  if (reason == DLL_PROCESS_DETACH && processExits && close != nullptr) CloseAndReport();
+  return TRUE;
+}

@@ -1,0 +1,86 @@
+// The line as logic samples: a DMX frame sent on the model comes out as the runs of mark and
+// space a logic analyser would see, at 4 MHz (16 samples a bit at 250000 baud).
+#include <vector>
+
+#include "dmx_sender.h"
+#include "logic_capture.h"
+#include "model_fixture.h"
+
+namespace virtual_interface::testing {
+namespace {
+
+constexpr std::uint32_t kSampleRate = 4'000'000;
+constexpr std::uint64_t kSamplesPerBit = 16;
+
+struct LevelRun {
+  std::uint8_t level;
+  std::uint64_t length;
+  bool operator==(const LevelRun& other) const {
+    return level == other.level && length == other.length;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const LevelRun& run) {
+  return out << (run.level ? "mark " : "space ") << run.length;
+}
+
+std::vector<LevelRun> Runs(const std::vector<std::uint8_t>& samples) {
+  std::vector<LevelRun> runs;
+  for (std::uint8_t sample : samples) {
+    if (runs.empty() || runs.back().level != sample) runs.push_back({sample, 0});
+    ++runs.back().length;
+  }
+  return runs;
+}
+
+class VirtualInterfaceModelLogicCapture : public ModelTest {
+protected:
+  void SetUp() override { device->ObserveLine(&capture); }
+  void TearDown() override { device->ObserveLine(nullptr); }
+
+  std::vector<std::uint8_t> samples;
+  LogicCapture capture{kSampleRate, 1'000'000, [this](const std::uint8_t* block, std::size_t n) {
+                         samples.insert(samples.end(), block, block + n);
+                       }};
+};
+
+TEST_F(VirtualInterfaceModelLogicCapture, AFrameComesOutAsBreakMarkAndCharacters) {
+  // The fake host's clock moves only with line time; holding break-off's caller makes the
+  // sender's next call, and so the start code, come 12 us after the break.
+  device->SetHold(EntryPoint::FT_SetBreakOff, 12 * kMicrosecond);
+  const d2xx::Handle handle = OpenForDmx(*device);
+  Slots slots{};
+  slots[0] = 0xFF;
+  slots[1] = 0x01;
+  SendFrame(*device, handle, 0x00, slots);
+  capture.Flush();
+
+  const std::vector<LevelRun> runs = Runs(samples);
+  ASSERT_GE(runs.size(), 8u);
+  const std::uint64_t breakSamples = kDefaultControlCallTime * kSampleRate / 1'000'000'000;
+  const std::vector<LevelRun> expected = {
+      {0, breakSamples},         // the break, from break-on's end to break-off's
+      {1, 48},                   // the mark after break, 12 us
+      {0, kSamplesPerBit * 9},   // start code 0: start bit and eight zeros
+      {1, kSamplesPerBit * 2},   // its two stop bits
+      {0, kSamplesPerBit},       // slot 1 (0xFF): start bit
+      {1, kSamplesPerBit * 10},  // eight ones and two stop bits
+      {0, kSamplesPerBit},       // slot 2 (0x01): start bit
+      {1, kSamplesPerBit},       // bit 0, first on the line
+  };
+  EXPECT_EQ(std::vector<LevelRun>(runs.begin(), runs.begin() + 8), expected);
+}
+
+TEST_F(VirtualInterfaceModelLogicCapture, StopsAtItsLimit) {
+  LogicCapture small{kSampleRate, 100, [this](const std::uint8_t*, std::size_t n) {
+                       samples.resize(samples.size() + n);
+                     }};
+  device->ObserveLine(&small);
+  const d2xx::Handle handle = OpenForDmx(*device);
+  SendFrame(*device, handle, 0, SlotPattern(1));
+  small.Flush();
+  EXPECT_EQ(samples.size(), 100u);
+}
+
+} // namespace
+} // namespace virtual_interface::testing

@@ -1,0 +1,48 @@
+/* What the virtual interface shows to other processes, such as the line monitor: after every
+ * driver call it publishes its counters, its line settings and the newest complete frame in a
+ * named shared-memory block of its process, and it takes requests (pull the device out, plug
+ * it back, fail the next writes) from whoever watches. It publishes whether or not anyone
+ * watches, so watching changes no timing.
+ *
+ * Names: the block of process P is VI_PUBLICATION_PREFIX followed by P in decimal; the block
+ * VI_NEWEST_PUBLISHER holds the id of the process that loaded the virtual interface last.
+ *
+ * Reading: `sequence` is odd while the publisher writes. Read it, copy the block, read it
+ * again: the copy is whole when both readings are equal and even. Requesting: write `requestKind` and `requestValue`, then increment
+ * `requestSequence`; the publisher carries out the newest request at its next driver call. */
+#ifndef VIRTUAL_INTERFACE_PUBLICATION_H
+#define VIRTUAL_INTERFACE_PUBLICATION_H
+
+#include <stdint.h>
+
+#include "virtual_interface_control.h"
+
+#define VI_PUBLICATION_PREFIX "Local\\LumivarVirtualInterface."
+#define VI_NEWEST_PUBLISHER "Local\\LumivarVirtualInterface.Newest"
+#define VI_PUBLICATION_VERSION 1u
+
+/* VirtualInterfacePublication.requestKind */
+#define VI_REQUEST_NONE 0u
+#define VI_REQUEST_DEVICE_PRESENT 1u /* requestValue: 0 pulls the device out, 1 plugs it back */
+#define VI_REQUEST_FAIL_WRITES 2u    /* requestValue: how many of the next writes fail */
+
+typedef struct VirtualInterfacePublication {
+  uint32_t version; /* VI_PUBLICATION_VERSION */
+  uint32_t size;    /* sizeof(VirtualInterfacePublication) */
+  volatile uint32_t sequence;
+  uint32_t processId;
+  uint64_t publishedNs; /* the line clock when this was published */
+  VirtualInterfaceCounters counters;
+  VirtualInterfaceLineSettings line;
+  VirtualInterfaceFrame newestFrame; /* the newest complete frame; number is 0 and flags 0 when none */
+  volatile uint32_t requestSequence;
+  uint32_t requestKind;
+  uint32_t requestValue;
+  uint32_t reserved;
+} VirtualInterfacePublication;
+
+typedef struct VirtualInterfaceNewestPublisher {
+  volatile uint32_t processId;
+} VirtualInterfaceNewestPublisher;
+
+#endif

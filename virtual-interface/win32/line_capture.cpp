@@ -1,0 +1,37 @@
+#include "line_capture.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "logic_capture.h"
+
+namespace virtual_interface::win32 {
+namespace {
+
+constexpr std::uint64_t kMaxSamples = std::uint64_t{256} << 20;
+
+std::FILE* file = nullptr;
+LogicCapture* capture = nullptr;
+
+} // namespace
+
+void StartCaptureIfAsked(VirtualInterface& model) {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing in these processes changes the environment
+  const char* path = std::getenv("LUMIVAR_VIRTUAL_CAPTURE");
+  if (path == nullptr || *path == '\0') return;
+  file = std::fopen(path, "wb");
+  if (file == nullptr) return; // the virtual interface goes on without a capture
+  capture = new LogicCapture(kCaptureSampleRate, kMaxSamples,
+                             [](const std::uint8_t* samples, std::size_t count) {
+                               std::fwrite(samples, 1, count, file);
+                             });
+  model.ObserveLine(capture);
+}
+
+void FinishCapture() {
+  if (capture == nullptr) return;
+  capture->Flush();
+  std::fflush(file);
+}
+
+} // namespace virtual_interface::win32

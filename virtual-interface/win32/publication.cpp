@@ -1,0 +1,89 @@
+#include "publication.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "virtual_interface_publication.h"
+
+namespace virtual_interface::win32 {
+namespace {
+
+VirtualInterfacePublication* block = nullptr;
+// Publishers on several threads take turns, so that the sequence tells a whole copy.
+SRWLOCK publishing = SRWLOCK_INIT;
+std::uint32_t requestsTaken = 0;
+
+template <typename Block> Block* MapBlock(const std::string& name) {
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(Block), name.c_str());
+  if (mapping == nullptr) {
+    return nullptr;
+  }
+  // The mapping stays for the life of the process: a watcher may read it at any time.
+  return static_cast<Block*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(Block)));
+}
+
+// The newest complete frame: the newest begun one is usually still going out.
+VirtualInterfaceFrame NewestCompleteFrame(VirtualInterface& model, std::uint64_t framesTotal) {
+  VirtualInterfaceFrame frame{};
+  for (std::uint64_t back = 1; back <= 2 && back <= framesTotal; ++back) {
+    if (model.ReadFrame(framesTotal - back, frame) && (frame.flags & VI_FRAME_COMPLETE) != 0) {
+      return frame;
+    }
+  }
+  return VirtualInterfaceFrame{};
+}
+
+} // namespace
+
+void OpenPublication() {
+  const DWORD self = GetCurrentProcessId();
+  block = MapBlock<VirtualInterfacePublication>(VI_PUBLICATION_PREFIX + std::to_string(self));
+  if (block != nullptr) {
+    block->version = VI_PUBLICATION_VERSION;
+    block->size = sizeof(VirtualInterfacePublication);
+    block->processId = self;
+    requestsTaken = block->requestSequence;
+  }
+  if (auto* newest = MapBlock<VirtualInterfaceNewestPublisher>(VI_NEWEST_PUBLISHER)) {
+    newest->processId = self;
+  }
+}
+
+void TakeRequests(VirtualInterface& model) {
+  if (block == nullptr || block->requestSequence == requestsTaken) {
+    return;
+  }
+  AcquireSRWLockExclusive(&publishing);
+  const std::uint32_t sequence = block->requestSequence;
+  MemoryBarrier();
+  if (sequence != requestsTaken) {
+    requestsTaken = sequence;
+    if (block->requestKind == VI_REQUEST_DEVICE_PRESENT) {
+      model.SetDevicePresent(block->requestValue != 0);
+    } else if (block->requestKind == VI_REQUEST_FAIL_WRITES) {
+      model.FailNext(EntryPoint::FT_Write, block->requestValue, d2xx::kIoError);
+    }
+  }
+  ReleaseSRWLockExclusive(&publishing);
+}
+
+void Publish(VirtualInterface& model) {
+  if (block == nullptr) {
+    return;
+  }
+  const VirtualInterfaceCounters counters = model.Counters();
+  const VirtualInterfaceLineSettings line = model.LineSettings();
+  const VirtualInterfaceFrame frame = NewestCompleteFrame(model, counters.framesTotal);
+  AcquireSRWLockExclusive(&publishing);
+  InterlockedIncrement(reinterpret_cast<volatile LONG*>(&block->sequence));
+  block->publishedNs = model.ClockNow();
+  block->counters = counters;
+  block->line = line;
+  block->newestFrame = frame;
+  InterlockedIncrement(reinterpret_cast<volatile LONG*>(&block->sequence));
+  ReleaseSRWLockExclusive(&publishing);
+}
+
+} // namespace virtual_interface::win32
