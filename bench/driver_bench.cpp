@@ -1,0 +1,210 @@
+// Measures the real Lumivar.dll on the virtual interface and prints what it finds; it asserts
+// nothing. Run it with scripts/bench.sh.
+//
+//  (a) the library's own share of a frame: the frame period over the time of the four driver
+//      calls plus the pause, at DmxRate 0 and 30;
+//  (b) how long UpdateDmx takes while the sender is in the middle of its slot write;
+//  (c) how long CloseDmx takes to stop a sender that is in a 1000 ms pause, and one that is
+//      in the middle of a write, up to its own FT_Close;
+//  (d) the sender's CPU time per second of sending.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "box_robot.h"
+#include "lumivar.h"
+#include "virtual_interface_client.h"
+
+namespace {
+
+using lumivar::boxrobot::Answer;
+using lumivar::boxrobot::BoxRobot;
+using virtual_interface::Call;
+
+template <typename Fn> void Bind(HMODULE module, const char* name, Fn& slot) {
+  FARPROC address = GetProcAddress(module, name);
+  if (address == nullptr) {
+    std::fprintf(stderr, "Lumivar.dll lacks %s\n", name);
+    std::exit(1); // NOLINT(concurrency-mt-unsafe): binding is done before any thread starts
+  }
+  std::memcpy(&slot, &address, sizeof slot);
+}
+
+struct Library {
+  decltype(&::Lumivar) Lumivar = nullptr;
+  decltype(&::CloseDmx) CloseDmx = nullptr;
+  decltype(&::UpdateDmx) UpdateDmx = nullptr;
+  decltype(&::SetDmxRate) SetDmxRate = nullptr;
+};
+
+double Percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+  return values[index];
+}
+
+double Median(const std::vector<double>& values) { return Percentile(values, 0.5); }
+
+double Micros(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(to.QuadPart - from.QuadPart) * 1e6 /
+         static_cast<double>(frequency.QuadPart);
+}
+
+// The sender's calls from record `from` on, in frames of four: break on, break off, start
+// code write, slot write.
+std::vector<std::vector<Call>> SenderFrames(const virtual_interface::Client& device,
+                                            std::uint64_t from) {
+  std::vector<std::vector<Call>> frames;
+  for (const Call& call : device.Calls()) {
+    if (call.number < from) {
+      continue;
+    }
+    if (call.entryPoint == VI_FT_SetBreakOn) {
+      frames.emplace_back();
+    }
+    if (!frames.empty()) {
+      frames.back().push_back(call);
+    }
+  }
+  if (!frames.empty()) {
+    frames.pop_back(); // may be unfinished
+  }
+  return frames;
+}
+
+void MeasureOverhead(Library& lib, virtual_interface::Client& device, std::int32_t rate) {
+  lib.SetDmxRate(rate);
+  const std::uint64_t from = device.ReadCounters().callsTotal;
+  device.WaitForFrames(device.ReadCounters().framesTotal + 41, std::chrono::seconds(30));
+  const auto frames = SenderFrames(device, from);
+  std::vector<double> ratios;
+  std::vector<double> betweenCallsUs; // the sender's own time between the calls of a frame
+  std::vector<double> pauseLateUs;    // how much later than DmxRate the next break began
+  for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+    const std::vector<Call>& calls = frames[i];
+    if (calls.size() != 4) {
+      continue;
+    }
+    // The calls as long as they really kept the sender, up to their return to it.
+    double busyNs = 1e6 * rate;
+    double betweenNs = 0;
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+      busyNs += static_cast<double>(calls[k].returnNs - calls[k].entryNs);
+      if (k + 1 < calls.size()) {
+        betweenNs += static_cast<double>(calls[k + 1].entryNs - calls[k].returnNs);
+      }
+    }
+    const std::uint64_t nextBreak = frames[i + 1][0].entryNs;
+    ratios.push_back(static_cast<double>(nextBreak - calls[0].entryNs) / busyNs);
+    betweenCallsUs.push_back(betweenNs / 1e3);
+    pauseLateUs.push_back(static_cast<double>(nextBreak - calls[3].returnNs) / 1e3 - 1e3 * rate);
+  }
+  std::printf("(a) DmxRate %4d: period / (driver calls + pause) over %zu frames: median %.4f, "
+              "worst %.4f\n"
+              "    of which the sender's own time between the calls of a frame: median %.1f us; "
+              "the pause ending late (the system's timed wait): median %.1f us\n",
+              rate, ratios.size(), Median(ratios), Percentile(ratios, 1.0),
+              Median(betweenCallsUs), Median(pauseLateUs));
+}
+
+void MeasureUpdateLatency(Library& lib) {
+  lib.SetDmxRate(0); // the sender is in its slot write nearly all the time
+  std::uint8_t frame[512] = {};
+  std::vector<double> micros;
+  for (int i = 0; i < 20000; ++i) {
+    frame[0] = static_cast<std::uint8_t>(i);
+    LARGE_INTEGER before;
+    LARGE_INTEGER after;
+    QueryPerformanceCounter(&before);
+    lib.UpdateDmx(frame);
+    QueryPerformanceCounter(&after);
+    micros.push_back(Micros(before, after));
+    if (i % 100 == 0) {
+      Sleep(1); // spread the calls over many frames
+    }
+  }
+  std::printf("(b) UpdateDmx while sending, %zu calls: median %.2f us, p99 %.2f us, worst "
+              "%.2f us\n",
+              micros.size(), Median(micros), Percentile(micros, 0.99), Percentile(micros, 1.0));
+}
+
+// From just before CloseDmx to its FT_Close, on the line clock.
+double MeasureStop(Library& lib, virtual_interface::Client& device, std::int32_t rate,
+                   DWORD settleMillis) {
+  lib.SetDmxRate(rate);
+  device.WaitForFrames(device.ReadCounters().framesTotal + 2, std::chrono::seconds(30));
+  Sleep(settleMillis);
+  const std::uint64_t before = device.NowNs();
+  lib.CloseDmx();
+  const std::vector<Call> calls = device.Calls();
+  const auto close = std::find_if(calls.rbegin(), calls.rend(),
+                                  [](const Call& c) { return c.entryPoint == VI_FT_Close; });
+  return static_cast<double>(close->entryNs - before) / 1e6;
+}
+
+void MeasureSenderCpu(Library& lib, virtual_interface::Client& device) {
+  lib.SetDmxRate(30);
+  const std::uint64_t from = device.ReadCounters().callsTotal;
+  device.WaitForFrames(device.ReadCounters().framesTotal + 2, std::chrono::seconds(30));
+  const auto call = device.ReadCall(from + 1);
+  HANDLE sender = OpenThread(THREAD_QUERY_INFORMATION, FALSE, call->threadId);
+  auto cpu = [&] {
+    FILETIME created{};
+    FILETIME ended{};
+    FILETIME kernel{};
+    FILETIME user{};
+    GetThreadTimes(sender, &created, &ended, &kernel, &user);
+    auto ticks = [](FILETIME t) {
+      return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7; // seconds
+  };
+  const double before = cpu();
+  const DWORD startTicks = GetTickCount();
+  Sleep(5000);
+  const double seconds = (GetTickCount() - startTicks) / 1000.0;
+  const double used = cpu() - before;
+  CloseHandle(sender);
+  std::printf("(d) sender CPU time at DmxRate 30: %.3f s over %.1f s = %.2f %% of a core\n", used,
+              seconds, 100.0 * used / seconds);
+}
+
+} // namespace
+
+int main() {
+  BoxRobot robot({}, Answer::Ok);
+  virtual_interface::Client device;
+  device.Reset();
+  HMODULE module = LoadLibraryA("Lumivar.dll");
+  if (module == nullptr) {
+    std::fprintf(stderr, "Lumivar.dll does not load\n");
+    return 1;
+  }
+  Library lib;
+  Bind(module, "Lumivar", lib.Lumivar);
+  Bind(module, "CloseDmx", lib.CloseDmx);
+  Bind(module, "UpdateDmx", lib.UpdateDmx);
+  Bind(module, "SetDmxRate", lib.SetDmxRate);
+
+  lib.Lumivar();
+  MeasureOverhead(lib, device, 0);
+  MeasureOverhead(lib, device, 30);
+  MeasureUpdateLatency(lib);
+  MeasureSenderCpu(lib, device);
+  const double inPause = MeasureStop(lib, device, 1000, 100);
+  lib.Lumivar();
+  const double inWrite = MeasureStop(lib, device, 0, 5);
+  std::printf("(c) CloseDmx to its FT_Close: sender in a 1000 ms pause %.2f ms, sender mid-write "
+              "%.2f ms (one slot write is 22.53 ms)\n",
+              inPause, inWrite);
+  FreeLibrary(module);
+  return 0;
+}

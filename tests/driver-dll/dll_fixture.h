@@ -1,0 +1,82 @@
+// The real Lumivar.dll under Wine, on the virtual interface, with its boxes read and answered
+// by the box robot. Every test runs in a process of its own (one CTest case each), so each
+// starts with the library freshly loaded and the device unopened.
+#ifndef LUMIVAR_TESTS_DLL_FIXTURE_H
+#define LUMIVAR_TESTS_DLL_FIXTURE_H
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "box_robot.h"
+#include "expected_boxes.h"
+#include "lumivar_dll.h"
+#include "virtual_interface_client.h"
+
+using lumivar::boxrobot::Answer;
+using lumivar::boxrobot::BoxRobot;
+using lumivar::boxrobot::Outcome;
+
+// GoogleTest deletes its fixtures through ::testing::Test, whose destructor is public.
+class DllTest : public ::testing::Test { // NOLINT(cppcoreguidelines-virtual-class-destructor)
+protected:
+  DllTest() {
+    robot.emplace(std::vector<Answer>{}, Answer::Ok);
+    EXPECT_TRUE(device.Reset());
+  }
+  ~DllTest() override { dll.Unload(); }
+
+  // Answers for the boxes from now on, numbered again from 0; boxes beyond get OK (a Yes/No
+  // box, which has none, is left to the robot's time bound).
+  void Script(std::vector<Answer> answers) { robot.emplace(std::move(answers), Answer::Ok); }
+
+  // The boxes so far as "title / text".
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> texts;
+    for (const auto& box : robot->Boxes()) {
+      texts.push_back(box.title + " / " + box.text);
+    }
+    return texts;
+  }
+  std::vector<std::string> BoxesFrom(std::size_t from) const {
+    const std::vector<std::string> all = Boxes();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+  }
+
+  bool WaitForFrames(std::uint64_t count) const {
+    return device.WaitForFrames(count, std::chrono::seconds(10));
+  }
+  // Opens with the two boxes on the way answered and waits for the first frames.
+  void OpenInterface() {
+    ASSERT_EQ(dll.Lumivar(), 1) << lumivar::boxrobot::Describe(robot->Boxes());
+    ASSERT_TRUE(WaitForFrames(2));
+  }
+  // The newest frame whose slots have all gone out.
+  virtual_interface::Frame LastCompleteFrame() const {
+    const std::vector<virtual_interface::Frame> frames = device.Frames();
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+      if ((frame->flags & VI_FRAME_COMPLETE) != 0) {
+        return *frame;
+      }
+    }
+    ADD_FAILURE() << "no complete frame";
+    return {};
+  }
+  std::uint64_t OpenHandle() const { return device.ReadCounters().openHandle; }
+  void ExpectNoViolations() const {
+    const virtual_interface::Counters counters = device.ReadCounters();
+    EXPECT_EQ(counters.callsOnHandleNotOpen, 0u);
+    EXPECT_EQ(counters.overlappingCalls, 0u);
+  }
+
+  // Declared first, destroyed last: it answers the boxes of the unload too.
+  std::optional<BoxRobot> robot;
+  virtual_interface::Client device;
+  LumivarDll dll;
+};
+
+#endif

@@ -1,0 +1,44 @@
+// Lumivar.dll as a host loads it: by plain name with LoadLibraryA, each export looked up by
+// its undecorated name and called through a stdcall pointer typed from the library's header.
+#ifndef LUMIVAR_TESTS_LUMIVAR_DLL_H
+#define LUMIVAR_TESTS_LUMIVAR_DLL_H
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lumivar.h"
+
+class LumivarDll {
+public:
+  LumivarDll();  // loads; the test fails at once if it cannot
+  ~LumivarDll(); // unloads, unless Unload has already
+  LumivarDll(const LumivarDll&) = delete;
+  LumivarDll& operator=(const LumivarDll&) = delete;
+
+  void Unload();
+  HMODULE Module() const { return module_; }
+
+  decltype(&::Lumivar) Lumivar = nullptr;
+  decltype(&::CloseDmx) CloseDmx = nullptr;
+  decltype(&::UpdateDmx) UpdateDmx = nullptr;
+  decltype(&::SetDmxRate) SetDmxRate = nullptr;
+  decltype(&::SetStartCode) SetStartCode = nullptr;
+
+private:
+  HMODULE module_ = nullptr;
+};
+
+// The names in a loaded module's export table, in the table's order.
+std::vector<std::string> ExportedNames(HMODULE module);
+
+// Threads of this process right now.
+int ThreadCount();
+
+// Checks `done` every few milliseconds for up to ten seconds.
+bool WaitFor(const std::function<bool()>& done);
+
+#endif

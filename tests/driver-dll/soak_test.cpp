@@ -1,0 +1,132 @@
+// The library under repetition, bounded by counts: open and close, load and unload while
+// sending, losing and regaining the interface, and host threads handing over frames as fast
+// as they can. After each, the process holds the handles and threads it held before, and the
+// driver never saw a call on a closed handle or two calls at once.
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "dll_fixture.h"
+
+namespace {
+
+// The process's handles and threads, to be compared before and after a soak.
+struct ProcessFootprint {
+  DWORD handles = 0;
+  int threads = 0;
+  static ProcessFootprint Now() {
+    ProcessFootprint footprint;
+    GetProcessHandleCount(GetCurrentProcess(), &footprint.handles);
+    footprint.threads = ThreadCount();
+    return footprint;
+  }
+};
+
+class DllSoakTest : public DllTest {
+protected:
+  // Waits for the footprint to come back to `before` (threads leave a moment after they end).
+  void ExpectFootprintBackTo(const ProcessFootprint& before) {
+    EXPECT_TRUE(WaitFor([&] {
+      const ProcessFootprint now = ProcessFootprint::Now();
+      return now.handles == before.handles && now.threads == before.threads;
+    })) << "handles " << before.handles << " -> " << ProcessFootprint::Now().handles
+        << ", threads " << before.threads << " -> " << ProcessFootprint::Now().threads;
+  }
+};
+
+TEST_F(DllSoakTest, AThousandOpenAndCloseCycles) {
+  const ProcessFootprint before = ProcessFootprint::Now();
+  for (int cycle = 0; cycle < 1000; ++cycle) {
+    ASSERT_EQ(dll.Lumivar(), 1) << "cycle " << cycle;
+    ASSERT_EQ(ThreadCount(), before.threads + 1) << "one sender, cycle " << cycle;
+    ASSERT_EQ(dll.CloseDmx(), 1) << "cycle " << cycle;
+  }
+  EXPECT_TRUE(robot->WaitUntilNoneOpen());
+  EXPECT_EQ(robot->Boxes().size(), 3000u);
+  ExpectFootprintBackTo(before);
+  ExpectNoViolations();
+}
+
+TEST_F(DllSoakTest, AHundredLoadOpenUnloadCyclesWhileSending) {
+  dll.Unload();
+  const ProcessFootprint before = ProcessFootprint::Now();
+  for (int cycle = 0; cycle < 100; ++cycle) {
+    LumivarDll library;
+    const std::uint64_t frames = device.ReadCounters().framesTotal;
+    ASSERT_EQ(library.Lumivar(), 1) << "cycle " << cycle;
+    ASSERT_TRUE(WaitFor([&] { return device.ReadCounters().framesTotal > frames; }));
+  }
+  EXPECT_TRUE(robot->WaitUntilNoneOpen());
+  EXPECT_EQ(OpenHandle(), 0u);
+  ExpectFootprintBackTo(before);
+  ExpectNoViolations();
+}
+
+TEST_F(DllSoakTest, TwoHundredUnplugAndPlugBackCyclesAnsweredYes) {
+  OpenInterface();
+  const ProcessFootprint before = ProcessFootprint::Now();
+  for (int cycle = 0; cycle < 200; ++cycle) {
+    // Two write errors, the question (left open while the device comes back), the
+    // reconnect notice and the new banner.
+    Script({Answer::Ok, Answer::Ok, Answer::Leave, Answer::Ok, Answer::Ok});
+    device.SetDevicePresent(false);
+    ASSERT_TRUE(robot->WaitForBoxes(3)) << "cycle " << cycle;
+    device.SetDevicePresent(true);
+    const std::uint64_t frames = device.ReadCounters().framesTotal;
+    ASSERT_TRUE(robot->AnswerBox(2, Answer::Yes));
+    ASSERT_TRUE(WaitFor([&] { return device.ReadCounters().framesTotal > frames + 1; }))
+        << "cycle " << cycle << "\n" << lumivar::boxrobot::Describe(robot->Boxes());
+  }
+  EXPECT_EQ(ThreadCount(), before.threads) << "still one sender";
+  ExpectNoViolations();
+}
+
+// Four host threads, each handing over frames of one value as fast as it can, all of them
+// while the frames go out: every frame on the line is all one value, one of theirs or the
+// zeros from before they began. Which thread's frame is the latest when the sender takes one
+// is the system's scheduling: on two cores one thread can be the latest every time.
+TEST_F(DllSoakTest, FourThreadsUpdatingForTwoThousandFrames) {
+  Script({Answer::Ok});
+  dll.SetDmxRate(0);
+  OpenInterface();
+  const std::uint64_t first = device.ReadCounters().framesTotal;
+  std::atomic<bool> done{false};
+  std::array<std::atomic<std::uint64_t>, 4> updates{};
+  std::vector<std::thread> hosts;
+  for (std::uint8_t value = 1; value <= 4; ++value) {
+    hosts.emplace_back([&, value] {
+      std::uint8_t frame[512];
+      std::fill(std::begin(frame), std::end(frame), value);
+      while (!done) {
+        dll.UpdateDmx(frame);
+        ++updates[value - 1];
+      }
+    });
+  }
+  std::set<int> seen;
+  std::uint64_t checked = first;
+  while (checked < first + 2000) {
+    ASSERT_TRUE(device.WaitForFrames(checked + 1, std::chrono::seconds(10)));
+    for (; checked < device.CompleteFrames(); ++checked) {
+      const auto frame = device.ReadFrame(checked);
+      ASSERT_TRUE(frame.has_value()) << "frame " << checked << " was overwritten unread";
+      ASSERT_EQ(frame->slotCount, 512u);
+      ASSERT_TRUE(std::all_of(frame->slots, frame->slots + 512,
+                              [&](std::uint8_t v) { return v == frame->slots[0]; }))
+          << "frame " << checked << " is torn";
+      seen.insert(frame->slots[0]);
+    }
+  }
+  const std::array<std::uint64_t, 4> whileSending = {updates[0], updates[1], updates[2],
+                                                     updates[3]};
+  done = true;
+  for (std::thread& host : hosts) host.join();
+  for (std::uint64_t count : whileSending) EXPECT_GT(count, 0u) << "a host thread never ran";
+  EXPECT_LE(*seen.rbegin(), 4) << "a frame nobody handed over";
+  EXPECT_GE(*seen.rbegin(), 1) << "no host thread's frame reached the line";
+  ExpectNoViolations();
+}
+
+} // namespace

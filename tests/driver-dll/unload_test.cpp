@@ -1,0 +1,93 @@
+// Unloading the library while it sends: with FreeLibrary, and by the process ending.
+#include <string>
+
+#include "dll_fixture.h"
+#include "watched_process.h"
+
+namespace {
+
+struct UnloadCase {
+  const char* name;
+  std::int32_t dmxRate;
+  bool firstFrameOut; // wait until the first frame's slots have gone out
+  bool questionOpen;  // the sender is in its reconnect question
+};
+
+void PrintTo(const UnloadCase& c, std::ostream* out) { *out << c.name; }
+
+// Without the fixture's own load of FTD2XX.DLL, so that the test can see the library give
+// its load back.
+class DllUnloadTest : public ::testing::TestWithParam<UnloadCase> {};
+
+TEST_P(DllUnloadTest, FreeLibraryStopsClosesAndReleasesTheDriver) {
+  const UnloadCase c = GetParam();
+  BoxRobot robot({}, Answer::Ok);
+  LumivarDll dll;
+  {
+    virtual_interface::Client device;
+    ASSERT_TRUE(device.Reset());
+    dll.SetDmxRate(c.dmxRate);
+    ASSERT_EQ(dll.Lumivar(), 1);
+    if (c.firstFrameOut) {
+      ASSERT_TRUE(WaitFor([&] {
+        const auto first = device.ReadFrame(0);
+        return first && first->slotCount == 512;
+      }));
+    }
+    if (c.questionOpen) {
+      const std::size_t shown = robot.Boxes().size();
+      device.SetDevicePresent(false);
+      ASSERT_TRUE(robot.WaitForBoxes(shown + 3)); // two write errors, then the question
+    }
+  }
+  const std::size_t closedBox = robot.Boxes().size();
+  dll.Unload();
+  ASSERT_TRUE(robot.WaitForBoxes(closedBox + 1));
+  const lumivar::boxrobot::BoxRecord closed = robot.Box(closedBox);
+  EXPECT_EQ(closed.title + " / " + closed.text, expected::kClosed)
+      << lumivar::boxrobot::Describe(robot.Boxes());
+  if (c.questionOpen) {
+    EXPECT_EQ(robot.Box(closedBox - 1).outcome, Outcome::Vanished);
+  }
+  EXPECT_EQ(GetModuleHandleA("FTD2XX.DLL"), nullptr) << "the driver was released";
+  EXPECT_TRUE(robot.WaitUntilNoneOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DllUnloadTest,
+                         ::testing::Values(UnloadCase{"RightAfterOpening", 30, false, false},
+                                           UnloadCase{"Sending", 0, true, false},
+                                           UnloadCase{"InALongPause", 100000, true, false},
+                                           UnloadCase{"InTheQuestion", 30, true, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The process ending while frames go out: the system has ended the sender before the library
+// hears of it. The child process below does that; a box robot here answers the box it shows
+// on its way out, since the child's own robot has been ended with the rest of its threads.
+TEST(DllProcessExitTest, TheLibraryClosesTheDeviceAsTheProcessEnds) {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  const lumivar::boxrobot::WatchedRun run = lumivar::boxrobot::RunWatched(
+      std::string("\"") + self +
+      "\" --gtest_also_run_disabled_tests "
+      "--gtest_filter=DllProcessExitTest.DISABLED_ChildEndsWhileSending");
+  EXPECT_TRUE(run.ended) << "the child hung on its way out";
+  EXPECT_EQ(run.exitCode, 0u) << "the child crashed on its way out";
+  ASSERT_FALSE(run.boxes.empty());
+  EXPECT_EQ(run.boxes.back().title + " / " + run.boxes.back().text, expected::kClosed)
+      << "the box of the unload hook comes last\n" << lumivar::boxrobot::Describe(run.boxes);
+}
+
+// Run only as the child of the test above.
+TEST(DllProcessExitTest, DISABLED_ChildEndsWhileSending) {
+  LumivarDll dll;
+  {
+    BoxRobot robot({Answer::Ok, Answer::Ok});
+    ASSERT_EQ(dll.Lumivar(), 1);
+    ASSERT_TRUE(robot.WaitUntilNoneOpen());
+  }
+  virtual_interface::Client device;
+  ASSERT_TRUE(device.WaitForFrames(2, std::chrono::seconds(10)));
+  ExitProcess(0);
+}
+
+} // namespace
