@@ -1,0 +1,52 @@
+// The texts of the monitor's readouts, from what the virtual interface published.
+#ifndef LUMIVAR_MONITOR_READOUT_TEXTS_H
+#define LUMIVAR_MONITOR_READOUT_TEXTS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "publication_copy.h"
+#include "slot_changes.h"
+
+namespace lumivar::monitor {
+
+// Shown where there is nothing to show yet: no process watched, or no frame complete.
+extern const char* const kNothing;
+
+// Which process the monitor watches, or what it waits for.
+enum class Watch {
+  WaitingForAny,     // no program uses the virtual interface (it follows the newest one)
+  WaitingForProcess, // the one process asked for runs but has not loaded it (yet)
+  Watching,
+  NotRunning, // the one process asked for has ended, or never ran
+};
+
+struct Watched {
+  Watch watch = Watch::WaitingForAny;
+  std::uint32_t processId = 0; // 0 while waiting for any
+  std::string programName;     // the watched program's file name, empty if unknown
+};
+
+bool operator==(const Watched& left, const Watched& right);
+bool operator!=(const Watched& left, const Watched& right);
+
+std::string WatchText(const Watched& watched);
+
+// Readouts of a frame; the frame must be complete.
+std::string StartCodeText(const VirtualInterfaceFrame& frame);
+std::string MicrosecondsText(std::uint64_t nanoseconds);
+std::string MillisecondsText(std::uint64_t nanoseconds);
+
+std::string RateText(std::optional<double> framesPerSecond);
+std::string CountText(std::uint64_t count);
+std::string LineText(const VirtualInterfaceLineSettings& line);
+std::string DeviceText(const VirtualInterfaceCounters& counters);
+std::string InterfaceText(const VirtualInterfaceCounters& counters);
+// Slot `index` (0-based) as a person names it: channel index + 1.
+std::string ChannelText(std::size_t index, SlotLevel level);
+
+} // namespace lumivar::monitor
+
+#endif

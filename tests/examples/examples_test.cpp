@@ -1,0 +1,123 @@
+// The examples of the host programmer's guide: the C one is built against the package's
+// import library and run on the virtual interface; the C#, Python and VBA ones are read and
+// their declarations held against the library's export table and the header's prototypes.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "box_robot.h"
+#include "expected_boxes.h"
+#include "lumivar.h"
+#include "program_folder.h"
+#include "watched_process.h"
+
+namespace {
+
+
+TEST(ExamplesTest, TheCExampleRunsOnTheVirtualInterface) {
+  const lumivar::boxrobot::WatchedRun run =
+      lumivar::boxrobot::RunWatched("\"" + ProgramFolder() + "\\fade_channel.exe\"");
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, 0u);
+  std::vector<std::string> boxes;
+  for (const auto& box : run.boxes) {
+    boxes.push_back(box.title + " / " + box.text);
+  }
+  EXPECT_THAT(boxes, ::testing::ElementsAre(expected::kBanner, expected::kReady, expected::kClosed));
+}
+
+// What the library's own header says each export takes, in bytes of arguments.
+template <typename... Args> std::size_t ArgumentBytes(std::int32_t(LUMIVAR_CALL*)(Args...)) {
+  return (std::size_t{0} + ... + sizeof(Args));
+}
+
+const std::map<std::string, std::size_t>& ExportsFromTheHeader() {
+  static const std::map<std::string, std::size_t> exports = {
+      {"Lumivar", ArgumentBytes(&::Lumivar)},       {"CloseDmx", ArgumentBytes(&::CloseDmx)},
+      {"UpdateDmx", ArgumentBytes(&::UpdateDmx)},   {"SetDmxRate", ArgumentBytes(&::SetDmxRate)},
+      {"SetStartCode", ArgumentBytes(&::SetStartCode)},
+  };
+  return exports;
+}
+
+std::string ReadExample(const std::string& relative) {
+  std::ifstream file(std::string(LUMIVAR_EXAMPLES_DIR) + "/" + relative);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+struct Language {
+  const char* name;
+  const char* file;
+  const char* declaration; // groups: the export's name, its parameter list
+  const char* convention;  // must stand in the file: the stdcall convention is asked for
+  // Each parameter as the language writes it, and the bytes it passes on a 32-bit stack.
+  std::vector<std::pair<std::string, std::size_t>> parameterBytes;
+};
+
+void PrintTo(const Language& language, std::ostream* out) { *out << language.name; }
+
+std::vector<std::string> Parameters(const std::string& list) {
+  std::vector<std::string> parameters;
+  std::stringstream in(list);
+  for (std::string parameter; std::getline(in, parameter, ',');) {
+    parameter = std::regex_replace(parameter, std::regex("^\\s+|\\s+$"), "");
+    if (!parameter.empty()) {
+      parameters.push_back(parameter);
+    }
+  }
+  return parameters;
+}
+
+class ExampleDeclarationsTest : public ::testing::TestWithParam<Language> {};
+
+TEST_P(ExampleDeclarationsTest, MatchTheExportsAndTheirArguments) {
+  const Language& language = GetParam();
+  const std::string text = ReadExample(language.file);
+  ASSERT_FALSE(text.empty()) << language.file;
+  EXPECT_NE(text.find(language.convention), std::string::npos);
+
+  std::map<std::string, std::size_t> declared;
+  const std::regex declaration(language.declaration);
+  for (auto match = std::sregex_iterator(text.begin(), text.end(), declaration);
+       match != std::sregex_iterator(); ++match) {
+    std::size_t bytes = 0;
+    for (const std::string& parameter : Parameters((*match)[2].str())) {
+      bool known = false;
+      for (const auto& [pattern, size] : language.parameterBytes) {
+        if (std::regex_match(parameter, std::regex(pattern))) {
+          bytes += size;
+          known = true;
+        }
+      }
+      EXPECT_TRUE(known) << (*match)[1] << ": no size known for '" << parameter << "'";
+    }
+    declared[(*match)[1].str()] = bytes;
+  }
+  EXPECT_EQ(declared, ExportsFromTheHeader());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ExampleDeclarationsTest,
+    ::testing::Values(
+        Language{"CSharp", "csharp/Dmx.cs", R"(static extern int (\w+)\(([^)]*)\);)",
+                 "CallingConvention = CallingConvention.StdCall",
+                 {{R"(int \w+)", 4}, {R"(byte\[\] \w+)", 4}}},
+        Language{"Python", "python/dmx.py", R"(lumivar\.(\w+)\.argtypes = \[([^\]]*)\])",
+                 "ctypes.WinDLL(",
+                 {{R"(ctypes\.c_int32)", 4}, {R"(ctypes\.POINTER\(ctypes\.c_uint8\))", 4}}},
+        Language{"Vba", "vba/Dmx.bas", R"re(Declare Function (\w+) Lib "Lumivar\.dll" \(([^)]*)\))re",
+                 "Declare Function",
+                 {{R"(ByVal \w+ As Long)", 4}, {R"(ByRef \w+ As Byte)", 4}}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace

@@ -1,0 +1,275 @@
+// What the window shows, from successive looks at the published block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+#include "line_view.h"
+
+namespace lumivar::monitor {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::uint32_t kFrameFlags =
+    VI_FRAME_BREAK_ENDED | VI_FRAME_HAS_START_CODE | VI_FRAME_COMPLETE;
+
+std::uint8_t PatternLevel(std::uint8_t seed, std::size_t slot) {
+  return static_cast<std::uint8_t>(seed + slot * 7);
+}
+
+// A block as a sender of DMX leaves it: 250000 baud 8N2, the device open, and its newest
+// complete frame carrying `slotCount` slots of a pattern that starts at `seed`.
+Publication Sending(std::uint64_t framesTotal, std::uint8_t seed, std::uint32_t slotCount = 512) {
+  Publication block{};
+  block.version = VI_PUBLICATION_VERSION;
+  block.size = sizeof block;
+  block.sequence = 2; // published once, and whole
+  block.counters.framesTotal = framesTotal;
+  block.counters.devicePresent = 1;
+  block.counters.openHandle = 0x1000;
+  block.line.baudRate = 250000;
+  block.line.dataBits = 8;
+  block.line.stopBits = 2;
+  VirtualInterfaceFrame& frame = block.newestFrame;
+  frame.number = framesTotal - 2;
+  frame.flags = kFrameFlags;
+  frame.startCode = 0;
+  frame.slotCount = slotCount;
+  frame.breakLengthNs = 176000;
+  frame.markAfterBreakNs = 12000;
+  frame.periodNs = 22676000;
+  for (std::size_t i = 0; i < std::min<std::size_t>(slotCount, kSlotCount); ++i) {
+    frame.slots[i] = PatternLevel(seed, i);
+  }
+  return block;
+}
+
+const Watched kWatching{Watch::Watching, 316, "Host.exe"};
+
+class MonitorLineView : public ::testing::Test {
+protected:
+  void Look(const Watched& watched, const std::optional<Publication>& copy) {
+    view.Observe(watched, copy, now);
+    now += milliseconds(100);
+  }
+  void ExpectNothingShownOfAProcess() const {
+    for (std::size_t i = 0; i < kReadoutCount; ++i) {
+      const auto readout = static_cast<Readout>(i);
+      if (readout != Readout::Watch && readout != Readout::Channel) {
+        EXPECT_EQ(view.Text(readout), kNothing) << "readout " << i;
+      }
+    }
+    EXPECT_EQ(view.Text(Readout::Channel), "Channel 1: not in the frame");
+    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+      ASSERT_FALSE(view.Level(slot)) << "slot " << slot;
+    }
+    const Requests possible = view.Possible();
+    EXPECT_FALSE(possible.unplug || possible.plugBack || possible.failWrites);
+  }
+
+  LineView view;
+  Moment now = Moment{} + milliseconds(60000);
+};
+
+TEST_F(MonitorLineView, WaitingShowsOnlyWhatItWaitsFor) {
+  ExpectNothingShownOfAProcess();
+  Look({Watch::WaitingForAny, 0, {}}, std::nullopt);
+  EXPECT_EQ(view.Text(Readout::Watch), WatchText({Watch::WaitingForAny, 0, {}}));
+  ExpectNothingShownOfAProcess();
+}
+
+TEST_F(MonitorLineView, ShowsTheNewestFrameAndTheCounters) {
+  Publication block = Sending(1234, 3);
+  block.newestFrame.startCode = 0x17;
+  Look(kWatching, block);
+  EXPECT_EQ(view.Text(Readout::Watch), "Watching Host.exe (process 316)");
+  EXPECT_EQ(view.Text(Readout::StartCode), "23 (0x17)");
+  EXPECT_EQ(view.Text(Readout::BreakLength), "176.0 \u00b5s");
+  EXPECT_EQ(view.Text(Readout::MarkAfterBreak), "12.0 \u00b5s");
+  EXPECT_EQ(view.Text(Readout::FramePeriod), "22.68 ms");
+  EXPECT_EQ(view.Text(Readout::SlotsPerFrame), "512");
+  EXPECT_EQ(view.Text(Readout::FramesTotal), "1234");
+  EXPECT_EQ(view.Text(Readout::FramesPerSecond), kNothing) << "one look tells no rate";
+  EXPECT_EQ(view.Text(Readout::Line), "250000 baud 8N2");
+  EXPECT_EQ(view.Text(Readout::Device), "Plugged in");
+  EXPECT_EQ(view.Text(Readout::Interface), "Open");
+  EXPECT_EQ(view.Text(Readout::CallsOnClosedHandle), "0");
+  EXPECT_EQ(view.Text(Readout::OverlappingCalls), "0");
+  for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+    ASSERT_EQ(view.Level(slot), PatternLevel(3, slot)) << "slot " << slot;
+  }
+}
+
+struct LengthCase {
+  const char* name;
+  std::uint32_t slotCount;
+  const char* shown;
+  std::size_t slotsWithLevels;
+};
+
+void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.name; }
+
+class MonitorLineViewFrameLength : public MonitorLineView,
+                                   public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(MonitorLineViewFrameLength, OnlyTheSlotsTheFrameCarriedHaveLevels) {
+  const LengthCase& c = GetParam();
+  Look(kWatching, Sending(10, 1, c.slotCount));
+  EXPECT_EQ(view.Text(Readout::SlotsPerFrame), c.shown);
+  for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+    ASSERT_EQ(view.Level(slot).has_value(), slot < c.slotsWithLevels) << "slot " << slot;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, MonitorLineViewFrameLength,
+                         ::testing::Values(LengthCase{"StartCodeAlone", 0, "0", 0},
+                                           LengthCase{"Short", 24, "24", 24},
+                                           LengthCase{"AllButOne", 511, "511", 511},
+                                           LengthCase{"Longer", 600, "600", 512}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(MonitorLineView, ABlockNothingWasPublishedInYetShowsNothing) {
+  Publication loaded{};
+  loaded.version = VI_PUBLICATION_VERSION;
+  loaded.size = sizeof loaded;
+  Look(kWatching, loaded);
+  EXPECT_EQ(view.Text(Readout::Watch), "Watching Host.exe (process 316)");
+  ExpectNothingShownOfAProcess();
+}
+
+TEST_F(MonitorLineView, BeforeTheFirstCompleteFrameOnlyTheCountersShow) {
+  Publication block = Sending(1, 3);
+  block.newestFrame = VirtualInterfaceFrame{};
+  Look(kWatching, block);
+  EXPECT_EQ(view.Text(Readout::FramesTotal), "1");
+  EXPECT_EQ(view.Text(Readout::Device), "Plugged in");
+  for (const Readout readout : {Readout::StartCode, Readout::BreakLength, Readout::MarkAfterBreak,
+                                Readout::FramePeriod, Readout::SlotsPerFrame}) {
+    EXPECT_EQ(view.Text(readout), kNothing) << static_cast<int>(readout);
+  }
+  EXPECT_FALSE(view.Level(0));
+}
+
+TEST_F(MonitorLineView, ABreakWithNoStartCodeAfterItShowsNoStartCode) {
+  Publication block = Sending(5, 3, 0);
+  block.newestFrame.flags = VI_FRAME_BREAK_ENDED | VI_FRAME_COMPLETE;
+  Look(kWatching, block);
+  EXPECT_EQ(view.Text(Readout::BreakLength), "176.0 \u00b5s");
+  EXPECT_EQ(view.Text(Readout::StartCode), kNothing);
+  EXPECT_EQ(view.Text(Readout::MarkAfterBreak), kNothing);
+}
+
+TEST_F(MonitorLineView, FramesPerSecondFromSuccessiveLooks) {
+  for (std::uint64_t frames = 100; frames <= 140; frames += 4) {
+    Look(kWatching, Sending(frames, 3));
+  }
+  EXPECT_EQ(view.Text(Readout::FramesPerSecond), "40.0");
+}
+
+TEST_F(MonitorLineView, ALookWithoutAWholeCopyKeepsWhatWasShown) {
+  Look(kWatching, Sending(100, 3));
+  Look(kWatching, Sending(104, 3));
+  Look(kWatching, std::nullopt);
+  EXPECT_EQ(view.Text(Readout::FramesTotal), "104");
+  EXPECT_EQ(view.Text(Readout::FramesPerSecond), "40.0");
+  EXPECT_EQ(view.Level(1), PatternLevel(3, 1));
+}
+
+TEST_F(MonitorLineView, ChangedSlotsLightUp) {
+  Publication block = Sending(100, 3);
+  Look(kWatching, block);
+  block.newestFrame.slots[5] = static_cast<std::uint8_t>(block.newestFrame.slots[5] + 1);
+  view.Observe(kWatching, block, now);
+  EXPECT_EQ(view.Highlight(5, now), 1.0);
+  EXPECT_EQ(view.Highlight(4, now), 0.0);
+  EXPECT_EQ(view.Highlight(6, now), 0.0);
+}
+
+TEST_F(MonitorLineView, AnotherProcessIsWatchedAfresh) {
+  Look(kWatching, Sending(100, 3));
+  Look(kWatching, Sending(104, 3));
+  const Watched other{Watch::Watching, 999, "Other.exe"};
+  view.Observe(other, Sending(7, 50), now);
+  EXPECT_EQ(view.Text(Readout::Watch), "Watching Other.exe (process 999)");
+  EXPECT_EQ(view.Text(Readout::FramesPerSecond), kNothing) << "no rate across two processes";
+  EXPECT_EQ(view.Level(0), PatternLevel(50, 0));
+  EXPECT_EQ(view.Highlight(0, now), 0.0) << "its levels are a beginning, not a change";
+}
+
+TEST_F(MonitorLineView, AProcessThatEndedLeavesNothingOfItShown) {
+  Look(kWatching, Sending(100, 3));
+  Look({Watch::NotRunning, 316, {}}, std::nullopt);
+  EXPECT_EQ(view.Text(Readout::Watch), "Process 316 is not running");
+  ExpectNothingShownOfAProcess();
+}
+
+struct ViolationCase {
+  const char* name;
+  std::uint64_t onClosedHandle;
+  std::uint64_t overlapping;
+};
+
+void PrintTo(const ViolationCase& c, std::ostream* out) { *out << c.name; }
+
+class MonitorLineViewViolation : public MonitorLineView,
+                                 public ::testing::WithParamInterface<ViolationCase> {};
+
+TEST_P(MonitorLineViewViolation, ACountOfWhatMustNeverHappenRaisesTheAlarmOnceNotZero) {
+  const ViolationCase& c = GetParam();
+  Publication block = Sending(100, 3);
+  block.counters.callsOnHandleNotOpen = c.onClosedHandle;
+  block.counters.overlappingCalls = c.overlapping;
+  Look(kWatching, block);
+  EXPECT_EQ(view.Text(Readout::CallsOnClosedHandle), std::to_string(c.onClosedHandle));
+  EXPECT_EQ(view.Text(Readout::OverlappingCalls), std::to_string(c.overlapping));
+  EXPECT_EQ(view.Alarming(Readout::CallsOnClosedHandle), c.onClosedHandle != 0);
+  EXPECT_EQ(view.Alarming(Readout::OverlappingCalls), c.overlapping != 0);
+  for (const Readout readout : {Readout::Watch, Readout::FramesTotal, Readout::Device}) {
+    EXPECT_FALSE(view.Alarming(readout));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, MonitorLineViewViolation,
+                         ::testing::Values(ViolationCase{"None", 0, 0},
+                                           ViolationCase{"OnAClosedHandle", 1, 0},
+                                           ViolationCase{"Overlapping", 0, 3},
+                                           ViolationCase{"Both", 2, 5}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(MonitorLineView, TheRequestsOfferedFollowTheDevice) {
+  Publication block = Sending(100, 3);
+  Look(kWatching, block);
+  Requests possible = view.Possible();
+  EXPECT_TRUE(possible.unplug);
+  EXPECT_FALSE(possible.plugBack);
+  EXPECT_TRUE(possible.failWrites);
+
+  block.counters.devicePresent = 0;
+  block.counters.openHandleUnplugged = 1;
+  Look(kWatching, block);
+  EXPECT_EQ(view.Text(Readout::Device), "Unplugged");
+  EXPECT_EQ(view.Text(Readout::Interface), "Open, stale since unplugged");
+  possible = view.Possible();
+  EXPECT_FALSE(possible.unplug);
+  EXPECT_TRUE(possible.plugBack);
+  EXPECT_TRUE(possible.failWrites);
+}
+
+TEST_F(MonitorLineView, TheChannelReadoutFollowsTheSelectedSlot) {
+  Look(kWatching, Sending(100, 3, 200));
+  view.Select(99);
+  EXPECT_EQ(view.Selected(), 99u);
+  EXPECT_EQ(view.Text(Readout::Channel), ChannelText(99, PatternLevel(3, 99)));
+  view.Select(300);
+  EXPECT_EQ(view.Text(Readout::Channel), "Channel 301: not in the frame");
+  view.Select(5000);
+  EXPECT_EQ(view.Selected(), 511u) << "the last slot at most";
+  Look(kWatching, Sending(104, 3, 512));
+  EXPECT_EQ(view.Text(Readout::Channel), ChannelText(511, PatternLevel(3, 511)))
+      << "the readout follows the slot's new level";
+}
+
+} // namespace
+} // namespace lumivar::monitor

@@ -1,0 +1,158 @@
+// The real monitor window watching this process send DMX on the virtual interface: what it
+// shows, and what its buttons do to the sender.
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "monitor_fixture.h"
+
+namespace monitor_testing {
+namespace {
+
+using lumivar::monitor::kFailWritesButton;
+using lumivar::monitor::kPlugBackButton;
+using lumivar::monitor::kUnplugButton;
+
+// The newest complete frame the virtual interface recorded.
+virtual_interface::Frame NewestCompleteFrame(const virtual_interface::Client& device) {
+  const std::vector<virtual_interface::Frame> frames = device.Frames();
+  for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+    if ((frame->flags & VI_FRAME_COMPLETE) != 0) {
+      return *frame;
+    }
+  }
+  ADD_FAILURE() << "no complete frame";
+  return {};
+}
+
+// The level the Channel readout shows ("Channel 17: 255 (100%)"); -1 if it shows none.
+int FollowedLevel(const MonitorProcess& monitor) {
+  unsigned channel = 0;
+  unsigned level = 0;
+  if (std::sscanf(monitor.Text(Readout::Channel).c_str(), "Channel %u: %u", &channel, &level) !=
+      2) {
+    return -1;
+  }
+  return static_cast<int>(level);
+}
+
+using MonitorWindow = MonitorTest;
+
+TEST_F(MonitorWindow, ShowsTheLevelsAndTimesOfTheNewestFrame) {
+  device.SetControlCallTime(std::chrono::microseconds(150));
+  const Slots slots = SlotPattern(5);
+  SendFrames(0xCC, slots);
+  ASSERT_TRUE(monitor.WaitForText(Readout::FramesTotal, "3"));
+  EXPECT_EQ(monitor.Text(Readout::StartCode), "204 (0xCC)");
+  EXPECT_EQ(monitor.Text(Readout::SlotsPerFrame), "512");
+  EXPECT_EQ(monitor.Text(Readout::Line), "250000 baud 8N2");
+  const virtual_interface::Frame newest = NewestCompleteFrame(device);
+  const struct {
+    Readout readout;
+    double expected;
+  } times[] = {{Readout::BreakLength, static_cast<double>(newest.breakLengthNs) / 1e3},
+               {Readout::MarkAfterBreak, static_cast<double>(newest.markAfterBreakNs) / 1e3},
+               {Readout::FramePeriod, static_cast<double>(newest.periodNs) / 1e6}};
+  for (const auto& time : times) {
+    const std::string text = monitor.Text(time.readout);
+    ASSERT_TRUE(NumberIn(text)) << text;
+    EXPECT_NEAR(*NumberIn(text), time.expected, 0.05) << text;
+  }
+  for (const std::size_t slot : {0u, 1u, 31u, 32u, 255u, 510u, 511u}) {
+    ASSERT_TRUE(monitor.FollowChannel(slot));
+    EXPECT_EQ(FollowedLevel(monitor), slots[slot]) << "channel " << slot + 1;
+  }
+}
+
+TEST_F(MonitorWindow, ChannelsBeyondAShortFrameAreNotInIt) {
+  const std::uint8_t startCode = 0;
+  const std::uint8_t levels[24] = {255, 128, 7};
+  std::uint32_t written = 0;
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_EQ(driver.FT_SetBreakOn(handle), d2xx::kOk);
+    ASSERT_EQ(driver.FT_SetBreakOff(handle), d2xx::kOk);
+    ASSERT_EQ(driver.FT_Write(handle, &startCode, 1, &written), d2xx::kOk);
+    ASSERT_EQ(driver.FT_Write(handle, levels, sizeof levels, &written), d2xx::kOk);
+  }
+  ASSERT_TRUE(monitor.WaitForText(Readout::SlotsPerFrame, "24"));
+  ASSERT_TRUE(monitor.FollowChannel(1));
+  EXPECT_EQ(FollowedLevel(monitor), 128);
+  ASSERT_TRUE(monitor.FollowChannel(99));
+  EXPECT_EQ(monitor.Text(Readout::Channel), "Channel 100: not in the frame");
+}
+
+TEST_F(MonitorWindow, FramesPerSecondFollowTheSenderAndFallToZeroWhenItStops) {
+  std::atomic<bool> sending{true};
+  std::thread sender([&] {
+    while (sending) {
+      SendFrame(driver, handle, 0, SlotPattern(1));
+    }
+  });
+  ASSERT_TRUE(device.WaitForFrames(4, std::chrono::seconds(10)));
+  // Generous: the monitor's looks and the sender's waits both wander under load.
+  const double lineRate = 1e9 / static_cast<double>(NewestCompleteFrame(device).periodNs);
+  const bool matched = WaitFor([&] {
+    const std::optional<double> shown = NumberIn(monitor.Text(Readout::FramesPerSecond));
+    return shown && *shown > 0.75 * lineRate && *shown < 1.25 * lineRate;
+  });
+  sending = false;
+  sender.join();
+  EXPECT_TRUE(matched) << "shows " << monitor.Text(Readout::FramesPerSecond)
+                       << " frames/s, the line " << lineRate;
+  EXPECT_TRUE(monitor.WaitForText(Readout::FramesPerSecond, "0.0"));
+}
+
+TEST_F(MonitorWindow, UnplugAndPlugBackReachTheSender) {
+  ASSERT_TRUE(monitor.WaitForText(Readout::Device, "Plugged in"));
+  EXPECT_FALSE(monitor.Enabled(kPlugBackButton));
+  ASSERT_TRUE(Press(kUnplugButton));
+  const std::uint8_t byte = 0;
+  std::uint32_t written = 0;
+  EXPECT_EQ(driver.FT_Write(handle, &byte, 1, &written), d2xx::kIoError);
+  EXPECT_TRUE(monitor.WaitForText(Readout::Device, "Unplugged"));
+  EXPECT_TRUE(monitor.WaitForText(Readout::Interface, "Open, stale since unplugged"));
+  EXPECT_TRUE(WaitFor([&] { return monitor.Enabled(kPlugBackButton); }));
+  EXPECT_FALSE(monitor.Enabled(kUnplugButton));
+
+  ASSERT_TRUE(Press(kPlugBackButton));
+  EXPECT_EQ(driver.FT_Close(handle), d2xx::kOk);
+  handle = OpenForDmx(driver);
+  EXPECT_EQ(driver.FT_Write(handle, &byte, 1, &written), d2xx::kOk);
+  EXPECT_TRUE(monitor.WaitForText(Readout::Device, "Plugged in"));
+  EXPECT_TRUE(monitor.WaitForText(Readout::Interface, "Open"));
+  EXPECT_TRUE(WaitFor([&] { return monitor.Enabled(kUnplugButton); }));
+}
+
+TEST_F(MonitorWindow, FailNextWritesFailsTheNextTwoWrites) {
+  ASSERT_TRUE(monitor.WaitForText(Readout::Device, "Plugged in"));
+  ASSERT_TRUE(Press(kFailWritesButton));
+  const std::uint8_t byte = 0;
+  std::uint32_t written = 0;
+  EXPECT_EQ(driver.FT_Write(handle, &byte, 1, &written), d2xx::kIoError);
+  EXPECT_EQ(driver.FT_Write(handle, &byte, 1, &written), d2xx::kIoError);
+  EXPECT_EQ(driver.FT_Write(handle, &byte, 1, &written), d2xx::kOk);
+  EXPECT_EQ(device.ReadCounters().devicePresent, 1u) << "the device stays in";
+}
+
+TEST_F(MonitorWindow, CountsWhatMustNeverHappen) {
+  EXPECT_TRUE(monitor.WaitForText(Readout::CallsOnClosedHandle, "0"));
+  ASSERT_EQ(driver.FT_Close(handle), d2xx::kOk);
+  const std::uint8_t byte = 0;
+  std::uint32_t written = 0;
+  EXPECT_EQ(driver.FT_Write(handle, &byte, 1, &written), d2xx::kInvalidHandle);
+  handle = OpenForDmx(driver);
+  EXPECT_TRUE(monitor.WaitForText(Readout::CallsOnClosedHandle, "1"));
+
+  const std::uint64_t slowCall = device.ReadCounters().callsTotal;
+  device.SetControlCallTime(std::chrono::milliseconds(500));
+  std::thread slow([&] { EXPECT_EQ(driver.FT_ResetDevice(handle), d2xx::kOk); });
+  while (!device.ReadCall(slowCall))
+    Sleep(1);
+  device.SetControlCallTime(std::chrono::nanoseconds(0));
+  EXPECT_EQ(driver.FT_ClrRts(handle), d2xx::kOk);
+  slow.join();
+  EXPECT_TRUE(monitor.WaitForText(Readout::OverlappingCalls, "1"));
+}
+
+} // namespace
+} // namespace monitor_testing

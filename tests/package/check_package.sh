@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the release package from a built tree and checks that it holds what a host
+# programmer needs, with the virtual interface kept in a folder of its own, and every
+# binary in it carrying its version resource.
+# Usage: check_package.sh <win32 build folder> <wine-run> <version_of.exe> <expected entry>...
+set -euo pipefail
+build=$1 wine_run=$2 version_of=$3; shift 3
+(cd "$build" && cpack -G ZIP >/dev/null)
+zip=$(ls "$build"/package/Lumivar-*-win32.zip)
+listing=$(cmake -E tar tf "$zip")
+missing=0
+for entry in "$@"; do
+  if ! grep -qx "Lumivar-[0-9.]*-win32/$entry" <<<"$listing"; then
+    echo "missing from the package: $entry"
+    missing=1
+  fi
+done
+if grep -E '/FTD2XX\.DLL$' <<<"$listing" | grep -qv '/virtual-interface/FTD2XX\.DLL$'; then
+  echo "FTD2XX.DLL stands outside virtual-interface/, where it would be picked up by accident"
+  missing=1
+fi
+[ "$missing" -eq 0 ] && echo "the package holds all $# entries"
+
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+cmake -E chdir "$unpacked" cmake -E tar xf "$zip"
+mapfile -t binaries < <(find "$unpacked" -iname '*.dll' -o -iname '*.exe' | sort)
+"$wine_run" "$version_of" "${binaries[@]}" || missing=1
+exit $missing
