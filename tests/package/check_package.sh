@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release package from a built tree and checks that it holds what a host
 # programmer needs, with the virtual interface kept in a folder of its own, and every
-# binary in it carrying its version resource.
+# binary in it carrying its version resource and needing no MinGW runtime DLL beside it.
 # Usage: check_package.sh <win32 build folder> <wine-run> <version_of.exe> <expected entry>...
 set -euo pipefail
 build=$1 wine_run=$2 version_of=$3; shift 3
@@ -26,4 +26,13 @@ trap 'rm -rf "$unpacked"' EXIT
 cmake -E chdir "$unpacked" cmake -E tar xf "$zip"
 mapfile -t binaries < <(find "$unpacked" -iname '*.dll' -o -iname '*.exe' | sort)
 "$wine_run" "$version_of" "${binaries[@]}" || missing=1
+# MinGW's runtime DLLs are all named lib*.dll (libstdc++-6, libgcc_s_dw2-1, libwinpthread-1);
+# Windows' own DLLs never are.
+for binary in "${binaries[@]}"; do
+  runtime=$(i686-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p' | grep -i '^lib.*\.dll$' || true)
+  if [ -n "$runtime" ]; then
+    echo "${binary#"$unpacked"/} needs a MinGW runtime DLL beside it: $runtime"
+    missing=1
+  fi
+done
 exit $missing
