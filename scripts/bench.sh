@@ -2,7 +2,6 @@
 # Builds the Windows binaries and runs the benchmarks under Wine; they print their figures.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-mkdir -p "${LUMIVAR_BUILD_DIR:-$root/build}"
 source "$root/scripts/lib/setup.sh"
 
 ensure_packages || exit 1

@@ -2,7 +2,6 @@
 # Builds the Windows binaries and the release package (a ZIP) and says where it is.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-mkdir -p "${LUMIVAR_BUILD_DIR:-$root/build}"
 source "$root/scripts/lib/setup.sh"
 
 ensure_packages || exit 1

@@ -13,7 +13,6 @@
 #    would: it prints what the line carried and keeps pictures of both windows in try/.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-mkdir -p "${LUMIVAR_BUILD_DIR:-$root/build}"
 source "$root/scripts/lib/setup.sh"
 
 ensure_packages || exit 1

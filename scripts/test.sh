@@ -7,7 +7,6 @@
 # LUMIVAR_BUILD_DIR chooses another build folder (default: build/ in the repository).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-mkdir -p "${LUMIVAR_BUILD_DIR:-$root/build}"
 source "$root/scripts/lib/setup.sh"
 
 ensure_packages || exit 1

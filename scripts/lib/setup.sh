@@ -2,6 +2,7 @@
 # on a virtual display. Source it; it expects $root to be the repository's top folder.
 
 build_root="${LUMIVAR_BUILD_DIR:-$root/build}"
+mkdir -p "$build_root"
 win32_build="$build_root/win32"
 # Native builds: gcc under AddressSanitizer and under ThreadSanitizer (the fuzzers replay their
 # corpus there), and clang with libFuzzer under AddressSanitizer for the fuzzers' own runs.
