@@ -57,14 +57,9 @@ protected:
   }
   // The newest frame whose slots have all gone out.
   virtual_interface::Frame LastCompleteFrame() const {
-    const std::vector<virtual_interface::Frame> frames = device.Frames();
-    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
-      if ((frame->flags & VI_FRAME_COMPLETE) != 0) {
-        return *frame;
-      }
-    }
-    ADD_FAILURE() << "no complete frame";
-    return {};
+    const std::optional<virtual_interface::Frame> frame = device.NewestCompleteFrame();
+    EXPECT_TRUE(frame) << "no complete frame";
+    return frame.value_or(virtual_interface::Frame{});
   }
   std::uint64_t OpenHandle() const { return device.ReadCounters().openHandle; }
   void ExpectNoViolations() const {

@@ -2,6 +2,7 @@
 // shows, and what its buttons do to the sender.
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "monitor_fixture.h"
@@ -12,18 +13,6 @@ namespace {
 using lumivar::monitor::kFailWritesButton;
 using lumivar::monitor::kPlugBackButton;
 using lumivar::monitor::kUnplugButton;
-
-// The newest complete frame the virtual interface recorded.
-virtual_interface::Frame NewestCompleteFrame(const virtual_interface::Client& device) {
-  const std::vector<virtual_interface::Frame> frames = device.Frames();
-  for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
-    if ((frame->flags & VI_FRAME_COMPLETE) != 0) {
-      return *frame;
-    }
-  }
-  ADD_FAILURE() << "no complete frame";
-  return {};
-}
 
 // The level the Channel readout shows ("Channel 17: 255 (100%)"); -1 if it shows none.
 int FollowedLevel(const MonitorProcess& monitor) {
@@ -46,13 +35,14 @@ TEST_F(MonitorWindow, ShowsTheLevelsAndTimesOfTheNewestFrame) {
   EXPECT_EQ(monitor.Text(Readout::StartCode), "204 (0xCC)");
   EXPECT_EQ(monitor.Text(Readout::SlotsPerFrame), "512");
   EXPECT_EQ(monitor.Text(Readout::Line), "250000 baud 8N2");
-  const virtual_interface::Frame newest = NewestCompleteFrame(device);
+  const std::optional<virtual_interface::Frame> newest = device.NewestCompleteFrame();
+  ASSERT_TRUE(newest);
   const struct {
     Readout readout;
     double expected;
-  } times[] = {{Readout::BreakLength, static_cast<double>(newest.breakLengthNs) / 1e3},
-               {Readout::MarkAfterBreak, static_cast<double>(newest.markAfterBreakNs) / 1e3},
-               {Readout::FramePeriod, static_cast<double>(newest.periodNs) / 1e6}};
+  } times[] = {{Readout::BreakLength, static_cast<double>(newest->breakLengthNs) / 1e3},
+               {Readout::MarkAfterBreak, static_cast<double>(newest->markAfterBreakNs) / 1e3},
+               {Readout::FramePeriod, static_cast<double>(newest->periodNs) / 1e6}};
   for (const auto& time : times) {
     const std::string text = monitor.Text(time.readout);
     ASSERT_TRUE(NumberIn(text)) << text;
@@ -90,7 +80,9 @@ TEST_F(MonitorWindow, FramesPerSecondFollowTheSenderAndFallToZeroWhenItStops) {
   });
   ASSERT_TRUE(device.WaitForFrames(4, std::chrono::seconds(10)));
   // Generous: the monitor's looks and the sender's waits both wander under load.
-  const double lineRate = 1e9 / static_cast<double>(NewestCompleteFrame(device).periodNs);
+  const std::optional<virtual_interface::Frame> newest = device.NewestCompleteFrame();
+  ASSERT_TRUE(newest);
+  const double lineRate = 1e9 / static_cast<double>(newest->periodNs);
   const bool matched = WaitFor([&] {
     const std::optional<double> shown = NumberIn(monitor.Text(Readout::FramesPerSecond));
     return shown && *shown > 0.75 * lineRate && *shown < 1.25 * lineRate;

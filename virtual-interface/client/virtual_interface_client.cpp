@@ -152,6 +152,12 @@ std::uint64_t Client::CompleteFrames() const {
   return latestComplete ? total : total - 1;
 }
 
+std::optional<Frame> Client::NewestCompleteFrame() const {
+  const std::uint64_t complete = CompleteFrames();
+  if (complete == 0) return std::nullopt;
+  return ReadFrame(complete - 1);
+}
+
 bool Client::WaitForFrames(std::uint64_t count, std::chrono::milliseconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {

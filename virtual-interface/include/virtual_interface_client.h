@@ -92,6 +92,8 @@ public:
 
   // Frames whose period is known: every frame begun but the one in progress.
   std::uint64_t CompleteFrames() const;
+  // The newest of them, if there is one.
+  std::optional<Frame> NewestCompleteFrame() const;
   // Waits, checking every millisecond, until at least `count` frames are complete; false if
   // `timeout` passes first.
   bool WaitForFrames(std::uint64_t count, std::chrono::milliseconds timeout) const;
