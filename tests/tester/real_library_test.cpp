@@ -1,16 +1,17 @@
 // One run of the real tester against the real Lumivar.dll and the virtual FTD2XX.DLL, all in
 // the tester's process. The test reads that process's line through the block the virtual
-// interface publishes for other processes (virtual_interface_publication.h), and answers the
+// interface publishes for other processes, with the monitor's own reader, and answers the
 // library's boxes as a person would.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "expected_boxes.h"
+#include "publication_reader_win32.h"
 #include "test_folders.h"
 #include "tester_process.h"
-#include "virtual_interface_publication.h"
 
 namespace {
 
@@ -19,47 +20,18 @@ using Levels = std::map<int, int>;
 
 class PublishedLine {
 public:
-  explicit PublishedLine(DWORD process) {
-    const std::string name = VI_PUBLICATION_PREFIX + std::to_string(process);
-    mapping_ = OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str());
-    if (mapping_ != nullptr) {
-      block_ = static_cast<const VirtualInterfacePublication*>(
-          MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, sizeof(VirtualInterfacePublication)));
-    }
-    EXPECT_NE(block_, nullptr) << "the tester's process publishes no line";
+  explicit PublishedLine(DWORD process) : reader_(process) {
+    EXPECT_TRUE(reader_.Read().copy) << "the tester's process publishes no line";
   }
-  ~PublishedLine() {
-    if (block_ != nullptr) {
-      UnmapViewOfFile(block_);
-    }
-    if (mapping_ != nullptr) {
-      CloseHandle(mapping_);
-    }
-  }
-  PublishedLine(const PublishedLine&) = delete;
-  PublishedLine& operator=(const PublishedLine&) = delete;
 
-  // The newest complete frame, copied whole: the sequence is even and unchanged around it.
-  VirtualInterfaceFrame NewestFrame() const {
-    if (block_ == nullptr) {
-      return {};
-    }
-    for (;;) {
-      const std::uint32_t before = block_->sequence;
-      MemoryBarrier();
-      const VirtualInterfaceFrame frame =
-          const_cast<const VirtualInterfacePublication*>(block_)->newestFrame;
-      MemoryBarrier();
-      // The sequence is read again after the barrier: the writer may have moved it meanwhile.
-      // cppcheck-suppress knownConditionTrueFalse
-      if (before % 2 == 0 && block_->sequence == before) {
-        return frame;
-      }
-    }
+  // The newest complete frame of a whole copy; an empty frame while none can be read.
+  VirtualInterfaceFrame NewestFrame() {
+    const std::optional<lumivar::monitor::Publication> copy = reader_.Read().copy;
+    return copy ? copy->newestFrame : VirtualInterfaceFrame{};
   }
 
   // Waits for a complete frame of 512 slots with `startCode` and `levels`.
-  bool WaitForFrame(int startCode, const Levels& levels) const {
+  bool WaitForFrame(int startCode, const Levels& levels) {
     return WaitFor([&] {
       const VirtualInterfaceFrame frame = NewestFrame();
       return (frame.flags & VI_FRAME_COMPLETE) != 0 && frame.slotCount == 512 &&
@@ -78,8 +50,7 @@ public:
   }
 
 private:
-  HANDLE mapping_ = nullptr;
-  const VirtualInterfacePublication* block_ = nullptr;
+  lumivar::monitor::PublicationReader reader_;
 };
 
 class TesterRealLibraryTest : public ::testing::Test {
