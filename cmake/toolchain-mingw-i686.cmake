@@ -5,10 +5,11 @@
 # -static, so no MinGW runtime DLL (libstdc++, libgcc, libwinpthread) sits beside a binary.
 #
 # The shipped Lumivar.dll and tester create their threads with plain Win32 calls through
-# their own thin seam, never std::thread. winpthreads is still linked into them, statically:
-# this model's libstdc++ and unwinder lock through it. Its only part in a DllMain is a TLS
-# callback that frees per-thread data of threads that used its thread API, which none of
-# ours does, so loading and unloading the library runs nothing of it that could block.
+# their own thin seam, never std::thread. Lumivar.dll is built without exceptions and RTTI
+# and with nothing of the C++ library that throws (lumivar_without_cxx_runtime in
+# ProjectOptions.cmake), so neither the unwinder nor winpthreads is linked into it: a host
+# may load and unload it any number of times. The programs link both statically: this
+# model's libstdc++ and unwinder lock through winpthreads.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

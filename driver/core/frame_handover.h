@@ -12,10 +12,15 @@
 
 namespace lumivar {
 
+class Platform;
+
 constexpr std::size_t kFrameSlots = 512;
 
 class FrameHandOver {
 public:
+  // `platform` lets other threads run while the guard is held by one that was preempted.
+  explicit FrameHandOver(Platform& platform) : platform_(platform) {}
+
   // Any host thread: copies the caller's 512 slot bytes in.
   void Put(const std::uint8_t* slots);
   // The sender (or a test): copies the latest whole frame out.
@@ -26,8 +31,9 @@ public:
 private:
   class Guard;
 
-  // A spin guard rather than a system lock: it is held for a 512-byte copy only, the core
-  // stays free of platform calls, and it leaves nothing locked if a thread is ended.
+  // A spin guard rather than a system lock: it is held for a 512-byte copy only, it needs no
+  // system object made or freed, and it leaves nothing locked if a thread is ended.
+  Platform& platform_;
   std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
   std::uint8_t slots_[kFrameSlots] = {};
 };

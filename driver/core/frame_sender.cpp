@@ -1,8 +1,7 @@
 // The sender thread: keeps the DMX line alive frame after frame (break, start code, 512
 // slots, pause) and, when a write fails, asks the user whether to reconnect.
-#include <string>
-
 #include "library.h"
+#include "message_text.h"
 #include "messages.h"
 
 namespace lumivar {
@@ -15,9 +14,9 @@ std::uint32_t PauseMilliseconds(std::int32_t dmxRate) {
 }
 
 // The handle as the write-error texts show it: its 32 bits read as a signed number.
-std::string HandleInDecimal(d2xx::Handle handle) {
+std::int32_t HandleInDecimal(d2xx::Handle handle) {
   const auto bits = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle));
-  return std::to_string(static_cast<std::int32_t>(bits));
+  return static_cast<std::int32_t>(bits);
 }
 
 } // namespace
@@ -87,7 +86,7 @@ bool Library::WriteSlots(d2xx::Handle handle) {
 }
 
 void Library::ReportWriteFailure(const char* text, d2xx::Handle handle) {
-  platform_.Notify(messages::kInsideThreadTitle, (text + HandleInDecimal(handle)).c_str());
+  platform_.Notify(messages::kInsideThreadTitle, TextWithNumber(text, HandleInDecimal(handle)).Text());
 }
 
 // Asks whether to reconnect. True: the set-up has been tried again (whatever its outcome) and

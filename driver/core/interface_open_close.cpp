@@ -46,7 +46,9 @@ std::int32_t Library::Lumivar() {
     return 0;
   }
   platform_.Notify(messages::kInfo, messages::kReadyToStart);
-  auto sender = platform_.StartThread([this](WorkerThread& self) { SendFrames(self); });
+  auto sender = platform_.StartThread(
+      [](WorkerThread& self, void* library) { static_cast<Library*>(library)->SendFrames(self); },
+      this);
   if (!sender) {
     // Reporting success would leave an open interface on which no frame ever goes out.
     CloseHandleQuietly();

@@ -1,13 +1,12 @@
 // The record's life (load hooks) and the frame and timing settings.
 #include "library.h"
 
-#include <string>
-
+#include "message_text.h"
 #include "messages.h"
 
 namespace lumivar {
 
-Library::Library(Platform& platform) : platform_(platform) {}
+Library::Library(Platform& platform) : platform_(platform), state_(platform) {}
 
 // The end of the static set-up: a driver load that UnloadDriver did not give back (one kept
 // from before a failed reload) is released here, after the hooks have run.
@@ -48,7 +47,7 @@ std::int32_t Library::UpdateDmx(const std::uint8_t* frame) {
 std::int32_t Library::SetDmxRate(std::int32_t milliseconds) {
   state_.DmxRate = milliseconds;
   platform_.Notify(messages::kChangeRateTitle,
-                   (messages::kChangedTo + std::to_string(milliseconds)).c_str());
+                   TextWithNumber(messages::kChangedTo, milliseconds).Text());
   return milliseconds;
 }
 
@@ -56,7 +55,7 @@ std::int32_t Library::SetStartCode(std::int32_t startCode) {
   const auto stored = static_cast<std::uint8_t>(startCode & 0xFF);
   state_.StartCode = stored;
   platform_.Notify(messages::kChangeStartCodeTitle,
-                   (messages::kChangedTo + std::to_string(unsigned{stored})).c_str());
+                   TextWithNumber(messages::kChangedTo, stored).Text());
   return startCode;
 }
 

@@ -19,6 +19,8 @@ namespace lumivar {
 // touched only by whichever thread owns the driver at the time: the host while no sender
 // runs, else the sender.
 struct DriverState {
+  explicit DriverState(Platform& platform) : DmxArray(platform) {}
+
   FrameHandOver DmxArray;
   std::atomic<std::uint8_t> StartCode{0};
   std::atomic<std::int32_t> DmxRate{30};

@@ -5,7 +5,6 @@
 #define LUMIVAR_PLATFORM_H
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "driver_table.h"
@@ -37,6 +36,11 @@ public:
   virtual void WaitUntilStopped() = 0;
 };
 
+// What a worker thread runs: called once, on the new thread, with that thread and the context
+// given to StartThread. A plain function and a pointer, so that starting a thread takes no
+// allocation beyond the thread's own.
+using ThreadBody = void (*)(WorkerThread& self, void* context);
+
 class Platform {
 public:
   virtual ~Platform() = default;
@@ -55,9 +59,13 @@ public:
   // The same with Yes (the default button) and No; gives back the code of the button pressed.
   virtual int AskYesNo(const char* title, const char* text) = 0;
 
-  // Starts a thread that runs `body`, which is handed the thread it runs on. Null when the
-  // system cannot start one. Host thread.
-  virtual std::unique_ptr<WorkerThread> StartThread(std::function<void(WorkerThread&)> body) = 0;
+  // Starts a thread that runs `body(thread, context)`. Null when the system cannot start one
+  // (or has no memory for it). Host thread.
+  virtual std::unique_ptr<WorkerThread> StartThread(ThreadBody body, void* context) = 0;
+
+  // Gives the processor to another ready thread, if there is one: the frame hand-over's guard
+  // waits so while a preempted thread holds it. Any thread.
+  virtual void LetOtherThreadsRun() = 0;
 };
 
 } // namespace lumivar

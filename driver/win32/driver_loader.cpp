@@ -1,8 +1,8 @@
 // Loads "FTD2XX.DLL" by full path from the folders the library trusts, in this order: the
 // host program's folder, Lumivar.dll's own folder, the system folder. Never the current
 // folder or PATH, where anyone could plant a DLL of that name.
+#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "win32_platform.h"
 
@@ -11,23 +11,47 @@ namespace {
 
 constexpr const char* kDriverFileName = "FTD2XX.DLL";
 
-// The folder of a loaded module (null: the program), without the trailing backslash; empty
-// when the name does not fit.
-std::string FolderOf(HMODULE module) {
-  std::string path(32768, '\0');
-  const DWORD length = GetModuleFileNameA(module, path.data(), static_cast<DWORD>(path.size()));
-  if (length == 0 || length >= path.size()) {
-    return {};
-  }
-  path.resize(length);
-  return path.substr(0, path.find_last_of("\\/"));
+// LoadLibraryExA takes no longer path than this, so no longer one is worth making.
+using DriverPath = char[MAX_PATH];
+
+// Puts "\FTD2XX.DLL" after the folder that fills the first `folderLength` characters of
+// `path`; false when it does not fit.
+bool AppendDriverFileName(DriverPath& path, std::size_t folderLength) {
+  const std::size_t room = sizeof path - folderLength;
+  const int written = std::snprintf(path + folderLength, room, "\\%s", kDriverFileName);
+  return written > 0 && static_cast<std::size_t>(written) < room;
 }
 
-std::string SystemFolder() {
-  char path[MAX_PATH];
-  const UINT length = GetSystemDirectoryA(path, MAX_PATH);
-  return length == 0 || length >= MAX_PATH ? std::string() : std::string(path, length);
+// The driver's path in the folder of a loaded module (null: the program).
+bool DriverBesideModule(HMODULE module, DriverPath& path) {
+  const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+  if (length == 0 || length >= sizeof path) {
+    return false; // no name, or cut short
+  }
+  std::size_t folderLength = length;
+  while (folderLength > 0 && path[folderLength - 1] != '\\' && path[folderLength - 1] != '/') {
+    --folderLength;
+  }
+  return folderLength > 0 && AppendDriverFileName(path, folderLength - 1);
 }
+
+bool DriverBesideProgram(HMODULE /*library*/, DriverPath& path) {
+  return DriverBesideModule(nullptr, path);
+}
+
+bool DriverBesideLibrary(HMODULE library, DriverPath& path) {
+  return DriverBesideModule(library, path);
+}
+
+bool DriverInSystemFolder(HMODULE /*library*/, DriverPath& path) {
+  const UINT length = GetSystemDirectoryA(path, sizeof path);
+  return length != 0 && length < sizeof path && AppendDriverFileName(path, length);
+}
+
+// The trusted places, in the order they are tried.
+using DriverPlace = bool (*)(HMODULE library, DriverPath& path);
+constexpr DriverPlace kDriverPlaces[] = {DriverBesideProgram, DriverBesideLibrary,
+                                         DriverInSystemFolder};
 
 void* FindEntryPoint(void* module, const char* name) {
   FARPROC address = GetProcAddress(static_cast<HMODULE>(module), name);
@@ -40,13 +64,13 @@ void* FindEntryPoint(void* module, const char* name) {
 } // namespace
 
 void* Win32Platform::LoadDriverModule() {
-  for (const std::string& folder : {FolderOf(nullptr), FolderOf(libraryModule_), SystemFolder()}) {
-    if (folder.empty()) {
+  for (DriverPlace place : kDriverPlaces) {
+    DriverPath path;
+    if (!place(libraryModule_, path)) {
       continue;
     }
     // The altered search path lets the driver find its own DLLs beside it.
-    const std::string path = folder + "\\" + kDriverFileName;
-    if (HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
+    if (HMODULE module = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
       return module;
     }
   }

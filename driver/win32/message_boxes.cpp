@@ -1,7 +1,7 @@
 // The library's modal boxes. Each is owned by the foreground window when that window is the
 // host's, and while it is up the calling thread's other top-level windows are disabled, so
 // the user answers the box before going on in the host.
-#include <vector>
+#include <cstdlib>
 
 #include "win32_platform.h"
 
@@ -14,41 +14,70 @@ bool BelongsToThisProcess(HWND window) {
          process == GetCurrentProcessId();
 }
 
-struct WindowsToDisable {
-  HWND foreground;
-  std::vector<HWND> found;
+// The windows a box disabled, to be enabled again once it is answered; on the C heap, as
+// many as the thread has. Should memory run out, the windows not listed stay enabled: the
+// box still shows, only less strictly modal.
+class DisabledWindows {
+public:
+  DisabledWindows() = default;
+  DisabledWindows(const DisabledWindows&) = delete;
+  DisabledWindows& operator=(const DisabledWindows&) = delete;
+  ~DisabledWindows() {
+    for (std::size_t i = 0; i < count_; ++i) {
+      EnableWindow(windows_[i], TRUE);
+    }
+    std::free(windows_);
+  }
+
+  void Disable(HWND window) {
+    if (count_ == capacity_ && !Grow()) {
+      return;
+    }
+    windows_[count_++] = window;
+    EnableWindow(window, FALSE);
+  }
+
+private:
+  bool Grow() {
+    const std::size_t capacity = capacity_ == 0 ? 8 : capacity_ * 2;
+    void* grown = std::realloc(windows_, capacity * sizeof(HWND));
+    if (grown == nullptr) {
+      return false;
+    }
+    windows_ = static_cast<HWND*>(grown);
+    capacity_ = capacity;
+    return true;
+  }
+
+  HWND* windows_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t capacity_ = 0;
 };
 
-BOOL CALLBACK CollectWindowToDisable(HWND window, LPARAM context) {
-  auto& search = *reinterpret_cast<WindowsToDisable*>(context);
+struct DisableSearch {
+  HWND foreground;
+  DisabledWindows& disabled;
+};
+
+// Disables the calling thread's visible, enabled top-level windows other than the foreground
+// window, which the box disables itself as its owner.
+BOOL CALLBACK DisableIfOtherWindowOfThisThread(HWND window, LPARAM context) {
+  auto& search = *reinterpret_cast<DisableSearch*>(context);
   if (window != search.foreground &&
       GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId() &&
       IsWindowVisible(window) && IsWindowEnabled(window)) {
-    search.found.push_back(window);
+    search.disabled.Disable(window);
   }
   return TRUE;
-}
-
-// Disables the calling thread's visible, enabled top-level windows other than the foreground
-// window (which the box disables itself as its owner) and gives back the ones it disabled.
-std::vector<HWND> DisableOtherWindowsOfThisThread(HWND foreground) {
-  WindowsToDisable search{foreground, {}};
-  EnumWindows(&CollectWindowToDisable, reinterpret_cast<LPARAM>(&search));
-  for (HWND window : search.found) {
-    EnableWindow(window, FALSE);
-  }
-  return search.found;
 }
 
 int ShowBox(const char* title, const char* text, UINT buttons) {
   HWND foreground = GetForegroundWindow();
   HWND owner = BelongsToThisProcess(foreground) ? foreground : nullptr;
-  const std::vector<HWND> disabled = DisableOtherWindowsOfThisThread(foreground);
-  const int answer = MessageBoxA(owner, text, title, buttons);
-  for (HWND window : disabled) {
-    EnableWindow(window, TRUE);
-  }
-  return answer;
+  DisabledWindows disabled;
+  DisableSearch search{foreground, disabled};
+  EnumWindows(&DisableIfOtherWindowOfThisThread, reinterpret_cast<LPARAM>(&search));
+  return MessageBoxA(owner, text, title, buttons);
 }
 
 } // namespace

@@ -1,19 +1,20 @@
 // The library's worker thread on plain Win32 threads (no C++ thread library, so nothing of
-// winpthreads runs in the library's DllMain), with the stop request the sender obeys.
+// winpthreads is linked into the library or runs in its DllMain), with the stop request the
+// sender obeys.
 //
 // Stopping, in order: the stop flag is set and the stop event wakes the thread's pause; the
 // stopper then waits until the body has returned, meanwhile taking away every box the thread
 // opens and handling the messages other threads send it (a box owned by the stopper's window
 // waits for those); only then may the stopper call the driver itself.
 //
-// Leaving: a thread's exit needs the loader lock, which the unloading thread holds while the
-// library's DllMain runs. So the body's end is told by an event, not by the thread's exit.
-// A stopped thread then parks in the system (SignalObjectAndWait, outside the library's code,
-// holding nothing) until the stopper lets it go; during an unload the stopper ends it there
-// instead, since it could never leave and its code is about to be unmapped. A thread whose
-// body ended of itself (the user declined to reconnect) leaves at once; should an unload come
-// right then, the stopper ends it on its way out, past the body and holding nothing either.
-// At process exit the system has already ended the thread, and the wait sees that too.
+// Leaving: whatever ended the body (a stop, or the user declining to reconnect), the thread
+// tells it and leaves through the system's own ExitThread in one system call, and never runs
+// library code again once the stopper can know the body has ended. That is what an unload
+// needs: the unloading thread holds the loader lock, which a thread's exit waits for, so the
+// stopper cannot wait for the thread's end there; it returns as soon as the body has ended,
+// and the thread finishes leaving, from inside the system, once the unload is done. No thread
+// is ever terminated, so none leaves its stack or anything else behind. At process exit the
+// system has already ended the thread, and the stopper's wait sees that too.
 //
 // Starting: a new thread first runs the system's thread start-up, which takes the loader
 // lock. Start returns only once the thread runs its body, so that an unload right after it
@@ -23,7 +24,9 @@
 #include <mmsystem.h>
 
 #include <atomic>
-#include <utility>
+#include <cstring>
+#include <initializer_list>
+#include <new>
 
 namespace lumivar::win32 {
 namespace {
@@ -58,16 +61,40 @@ DWORD WaitPumpingSentMessages(const HANDLE* handles, DWORD count, Tick onTick) {
   }
 }
 
+// The system's ExitThread as an APC routine. Both take one pointer-sized argument and use
+// the system's calling convention, so the thread runs ExitThread(0) when the APC is delivered.
+PAPCFUNC ExitThreadAsApc() {
+  const auto exitThread = &ExitThread;
+  PAPCFUNC routine = nullptr;
+  static_assert(sizeof routine == sizeof exitThread, "both are code pointers");
+  std::memcpy(&routine, &exitThread, sizeof routine);
+  return routine;
+}
+
+// Signals `finished` and ends the calling thread within the same system call, so the thread
+// executes no instruction of the library after the signal: the exit is queued to the thread
+// first, then delivered by an alertable wait that nothing else could end (a thread's own
+// handle is not signalled while it runs).
+[[noreturn]] void SignalAndExitThread(HANDLE finished) {
+  if (QueueUserAPC(ExitThreadAsApc(), GetCurrentThread(), 0) != 0) {
+    SignalObjectAndWait(finished, GetCurrentThread(), INFINITE, TRUE);
+  }
+  // Only when the system could not queue the exit: the plain way, with its short stretch of
+  // library code between the signal and the exit.
+  SetEvent(finished);
+  ExitThread(0);
+}
+
 class Win32WorkerThread final : public WorkerThread {
 public:
-  Win32WorkerThread(std::function<void(WorkerThread&)> body, const std::atomic<bool>& detaching)
-      : body_(std::move(body)), detaching_(detaching) {}
+  Win32WorkerThread(ThreadBody body, void* context, const std::atomic<bool>& detaching)
+      : body_(body), context_(context), detaching_(detaching) {}
   // It owns the thread's handle and its events.
   Win32WorkerThread(const Win32WorkerThread&) = delete;
   Win32WorkerThread& operator=(const Win32WorkerThread&) = delete;
 
   ~Win32WorkerThread() override {
-    for (HANDLE handle : {thread_, stopEvent_, finishedEvent_, releaseEvent_, startedEvent_}) {
+    for (HANDLE handle : {thread_, stopEvent_, finishedEvent_, startedEvent_}) {
       if (handle != nullptr) {
         CloseHandle(handle);
       }
@@ -76,13 +103,10 @@ public:
 
   // Called once, on a fresh object; the destructor closes whatever it made.
   bool Start() {
-    // cppcheck-suppress publicAllocationError
     stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     finishedEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    releaseEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     startedEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (stopEvent_ == nullptr || finishedEvent_ == nullptr || releaseEvent_ == nullptr ||
-        startedEvent_ == nullptr) {
+    if (stopEvent_ == nullptr || finishedEvent_ == nullptr || startedEvent_ == nullptr) {
       return false;
     }
     thread_ = CreateThread(nullptr, 0, &Run, this, 0, &threadId_);
@@ -108,17 +132,12 @@ public:
 
   void WaitUntilStopped() override {
     const HANDLE endings[] = {finishedEvent_, thread_};
-    const DWORD ended = WaitPumpingSentMessages(endings, 2, [this] { DismissBoxes(); });
-    if (ended == 1) {
-      return; // ended by the system at process exit
+    WaitPumpingSentMessages(endings, 2, [this] { DismissBoxes(); });
+    if (!detaching_) {
+      // Past its body the thread is only leaving; waiting for that keeps the count of the
+      // host's threads exact once CloseDmx returns.
+      WaitPumpingSentMessages(&thread_, 1, [] {});
     }
-    if (detaching_) {
-      // Past its body and holding nothing; it can never leave while we hold the loader lock.
-      TerminateThread(thread_, 0);
-    } else {
-      SetEvent(releaseEvent_);
-    }
-    WaitPumpingSentMessages(&thread_, 1, [] {});
   }
 
 private:
@@ -127,37 +146,35 @@ private:
     SetEvent(self.startedEvent_);
     // Without this a pause is rounded up to the system's 15.6 ms timer tick.
     timeBeginPeriod(1);
-    self.body_(self);
+    self.body_(self, self.context_);
     timeEndPeriod(1);
-    if (self.stopRequested_) {
-      SignalObjectAndWait(self.finishedEvent_, self.releaseEvent_, INFINITE, FALSE);
-    } else {
-      SetEvent(self.finishedEvent_);
-    }
-    return 0;
+    SignalAndExitThread(self.finishedEvent_);
   }
 
   void DismissBoxes() const { EnumThreadWindows(threadId_, &DismissBox, 0); }
 
-  std::function<void(WorkerThread&)> body_;
+  ThreadBody body_;
+  void* context_;
   const std::atomic<bool>& detaching_;
   std::atomic<bool> stopRequested_{false};
   HANDLE thread_ = nullptr;
   HANDLE stopEvent_ = nullptr;
   HANDLE finishedEvent_ = nullptr;
-  HANDLE releaseEvent_ = nullptr;
   HANDLE startedEvent_ = nullptr;
   DWORD threadId_ = 0;
 };
 
 } // namespace
 
-std::unique_ptr<WorkerThread> Win32Platform::StartThread(std::function<void(WorkerThread&)> body) {
-  auto thread = std::make_unique<Win32WorkerThread>(std::move(body), detaching_);
-  if (!thread->Start()) {
+std::unique_ptr<WorkerThread> Win32Platform::StartThread(ThreadBody body, void* context) {
+  std::unique_ptr<Win32WorkerThread> thread(new (std::nothrow)
+                                                Win32WorkerThread(body, context, detaching_));
+  if (!thread || !thread->Start()) {
     return nullptr;
   }
   return thread;
 }
+
+void Win32Platform::LetOtherThreadsRun() { SwitchToThread(); }
 
 } // namespace lumivar::win32

@@ -25,7 +25,8 @@ public:
   void Notify(const char* title, const char* text) override;
   int AskYesNo(const char* title, const char* text) override;
 
-  std::unique_ptr<WorkerThread> StartThread(std::function<void(WorkerThread&)> body) override;
+  std::unique_ptr<WorkerThread> StartThread(ThreadBody body, void* context) override;
+  void LetOtherThreadsRun() override;
 
 private:
   HMODULE libraryModule_ = nullptr;

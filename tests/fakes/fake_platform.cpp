@@ -17,8 +17,8 @@ int moduleToken = 0;
 // the platform's lock.
 class FakePlatform::Thread final : public lumivar::WorkerThread {
 public:
-  Thread(FakePlatform& platform, std::function<void(lumivar::WorkerThread&)> body)
-      : platform_(platform), body_(std::move(body)) {
+  Thread(FakePlatform& platform, lumivar::ThreadBody body, void* context)
+      : platform_(platform), body_(body), context_(context) {
     place_ = platform_.steppedThreads ? Place::Start : Place::Running;
     ++platform_.threadsRunning_;
     thread_ = std::thread([this] {
@@ -27,7 +27,7 @@ public:
         std::unique_lock<std::mutex> lock(platform_.mutex_);
         WaitToBeMovedOn(lock);
       }
-      body_(*this);
+      body_(*this, context_);
       --platform_.threadsRunning_;
       {
         std::lock_guard<std::mutex> lock(platform_.mutex_);
@@ -110,7 +110,8 @@ private:
   }
 
   FakePlatform& platform_;
-  std::function<void(lumivar::WorkerThread&)> body_;
+  lumivar::ThreadBody body_;
+  void* context_;
   std::atomic<bool> stopRequested_{false};
   std::mutex mutex_;
   std::condition_variable finishedChanged_;
@@ -221,15 +222,17 @@ int FakePlatform::Show(const char* title, const char* text, bool yesNo) {
 }
 
 std::unique_ptr<lumivar::WorkerThread>
-FakePlatform::StartThread(std::function<void(lumivar::WorkerThread&)> body) {
+FakePlatform::StartThread(lumivar::ThreadBody body, void* context) {
   if (!threadsCanStart) {
     return nullptr;
   }
-  auto thread = std::make_unique<Thread>(*this, std::move(body));
+  auto thread = std::make_unique<Thread>(*this, body, context);
   std::lock_guard<std::mutex> lock(mutex_);
   newest_ = thread.get();
   return thread;
 }
+
+void FakePlatform::LetOtherThreadsRun() { std::this_thread::yield(); }
 
 FakePlatform::Place FakePlatform::WorkerPlace() const {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -85,7 +85,8 @@ public:
   void Notify(const char* title, const char* text) override;
   int AskYesNo(const char* title, const char* text) override;
   std::unique_ptr<lumivar::WorkerThread>
-  StartThread(std::function<void(lumivar::WorkerThread&)> body) override;
+  StartThread(lumivar::ThreadBody body, void* context) override;
+  void LetOtherThreadsRun() override;
 
   class Thread;
 

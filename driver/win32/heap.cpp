@@ -1,0 +1,19 @@
+// The library's own operator new and delete, on the C heap.
+//
+// The C++ runtime's versions throw std::bad_alloc, and linking them brings in the exception
+// runtime: the unwinder, whose start-up in the library's load takes a lock through
+// winpthreads, which keeps a record of the loading thread that is freed only when that thread
+// leaves the library, which it never does once the library is unloaded. Every load and unload
+// would leave a thread handle, an event and the exception pool behind in the host. So the
+// library is built without exceptions and RTTI and allocates only with new (std::nothrow),
+// whose failure it reports to its host like any other failure.
+#include <cstdlib>
+#include <new>
+
+void* operator new(std::size_t size, const std::nothrow_t& /*unused*/) noexcept {
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+
+void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }

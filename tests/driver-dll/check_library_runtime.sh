@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Checks the built Lumivar.dll for what must not be in it: winpthreads, the unwinder and the
+# C++ exception runtime (whose start-up in every load keeps handles of the loading thread that
+# no unload gives back), and TerminateThread (which leaves the ended thread's stack behind).
+# Prints what it finds. Usage: check_library_runtime.sh <Lumivar.dll> <nm> <objdump>
+set -euo pipefail
+dll=$1 nm=$2 objdump=$3
+status=0
+# Defined symbols; on 32-bit Windows C names carry one more leading underscore.
+runtime=$("$nm" --defined-only "$dll" |
+  grep -E ' _*(pthread_[a-z_]+|sched_yield|_Unwind_[A-Za-z_]+|__register_frame_info[a-z_]*|__cxa_(throw|allocate_exception|begin_catch)|__gxx_personality_[a-z0-9]+)$' || true)
+if [ -n "$runtime" ]; then
+  echo "$(basename "$dll") links the thread or exception runtime:"
+  echo "$runtime" | head -n 20
+  status=1
+fi
+if "$objdump" -p "$dll" | grep -qE '^\s+[0-9a-f]+\s+[0-9]+\s+TerminateThread$'; then
+  echo "$(basename "$dll") imports TerminateThread"
+  status=1
+fi
+[ "$status" -eq 0 ] && echo "$(basename "$dll"): no thread or exception runtime, no TerminateThread"
+exit $status
