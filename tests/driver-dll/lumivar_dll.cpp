@@ -37,16 +37,40 @@ void LumivarDll::Unload() {
   }
 }
 
-std::vector<std::string> ExportedNames(HMODULE module) {
-  const auto* base = reinterpret_cast<const std::uint8_t*>(module);
+namespace {
+
+// A loaded module's data directory `index` (exports, imports), where the loader mapped it.
+const std::uint8_t* ModuleBase(HMODULE module) { return reinterpret_cast<const std::uint8_t*>(module); }
+
+template <typename Directory>
+const Directory* DirectoryOf(HMODULE module, int index) {
+  const std::uint8_t* base = ModuleBase(module);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
+  return reinterpret_cast<const Directory*>(
+      base + nt->OptionalHeader.DataDirectory[index].VirtualAddress);
+}
+
+} // namespace
+
+std::vector<std::string> ExportedNames(HMODULE module) {
+  const std::uint8_t* base = ModuleBase(module);
+  const auto* exports = DirectoryOf<IMAGE_EXPORT_DIRECTORY>(module, IMAGE_DIRECTORY_ENTRY_EXPORT);
   const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
   std::vector<std::string> result;
   for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
     result.emplace_back(reinterpret_cast<const char*>(base + names[i]));
+  }
+  return result;
+}
+
+std::vector<std::string> ImportedNames(HMODULE module) {
+  const std::uint8_t* base = ModuleBase(module);
+  std::vector<std::string> result;
+  for (const auto* entry =
+           DirectoryOf<IMAGE_IMPORT_DESCRIPTOR>(module, IMAGE_DIRECTORY_ENTRY_IMPORT);
+       entry->Name != 0; ++entry) {
+    result.emplace_back(reinterpret_cast<const char*>(base + entry->Name));
   }
   return result;
 }

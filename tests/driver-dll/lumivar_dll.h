@@ -35,6 +35,9 @@ private:
 // The names in a loaded module's export table, in the table's order.
 std::vector<std::string> ExportedNames(HMODULE module);
 
+// The DLLs a loaded module imports, by the names in its import table.
+std::vector<std::string> ImportedNames(HMODULE module);
+
 // Threads of this process right now.
 int ThreadCount();
 

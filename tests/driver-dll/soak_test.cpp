@@ -1,7 +1,9 @@
-// The library under repetition, bounded by counts: open and close, load and unload while
-// sending, losing and regaining the interface, and host threads handing over frames as fast
-// as they can. After each, the process holds the handles and threads it held before, and the
-// driver never saw a call on a closed handle or two calls at once.
+// The library under repetition, bounded by counts: loading and unloading, opening and
+// closing, loading, opening and unloading while sending, losing and regaining the interface,
+// and host threads handing over frames as fast as they can. After each, the process holds the
+// handles of every type, the threads and the address space it held before, within what Wine
+// itself keeps, and the driver never saw a call on a closed handle or two calls at once. Each
+// prints its figures.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -9,49 +11,53 @@
 #include <thread>
 
 #include "dll_fixture.h"
+#include "footprint_check.h"
 
 namespace {
 
-// The process's handles and threads, to be compared before and after a soak.
-struct ProcessFootprint {
-  DWORD handles = 0;
-  int threads = 0;
-  static ProcessFootprint Now() {
-    ProcessFootprint footprint;
-    GetProcessHandleCount(GetCurrentProcess(), &footprint.handles);
-    footprint.threads = ThreadCount();
-    return footprint;
-  }
-};
+using lumivar::footprint::Footprint;
+using lumivar::footprint::Slack;
+
+// Plain loads and unloads: with a plain C DLL that leaks nothing, Wine itself added up to 5
+// handles (registry keys, a mapping) and 8 MB over a thousand of them.
+constexpr Slack kLoadCyclesSlack{8, 12 * kMebibyte};
 
 class DllSoakTest : public DllTest {
 protected:
-  // Waits for the footprint to come back to `before` (threads leave a moment after they end).
-  void ExpectFootprintBackTo(const ProcessFootprint& before) {
-    EXPECT_TRUE(WaitFor([&] {
-      const ProcessFootprint now = ProcessFootprint::Now();
-      return now.handles == before.handles && now.threads == before.threads;
-    })) << "handles " << before.handles << " -> " << ProcessFootprint::Now().handles
-        << ", threads " << before.threads << " -> " << ProcessFootprint::Now().threads;
-  }
+  // Every soak holds Lumivar.dll's imports, so that its unloads count only the library.
+  const ImportsHeld imports{dll.Module()};
 };
 
+TEST_F(DllSoakTest, AThousandLoadAndUnloadCycles) {
+  dll.Unload();
+  const Footprint before = Footprint::Now();
+  for (int cycle = 0; cycle < 1000; ++cycle) {
+    HMODULE library = LoadLibraryA("Lumivar.dll");
+    ASSERT_NE(library, nullptr) << "cycle " << cycle;
+    FreeLibrary(library);
+  }
+  EXPECT_TRUE(robot->Boxes().empty()) << "loading and unloading shows nothing";
+  ExpectFootprintBackTo(before, kLoadCyclesSlack);
+}
+
 TEST_F(DllSoakTest, AThousandOpenAndCloseCycles) {
-  const ProcessFootprint before = ProcessFootprint::Now();
+  OpenAndCloseOnce(dll, *robot);
+  const Footprint before = Footprint::Now();
   for (int cycle = 0; cycle < 1000; ++cycle) {
     ASSERT_EQ(dll.Lumivar(), 1) << "cycle " << cycle;
     ASSERT_EQ(ThreadCount(), before.threads + 1) << "one sender, cycle " << cycle;
     ASSERT_EQ(dll.CloseDmx(), 1) << "cycle " << cycle;
   }
   EXPECT_TRUE(robot->WaitUntilNoneOpen());
-  EXPECT_EQ(robot->Boxes().size(), 3000u);
-  ExpectFootprintBackTo(before);
+  EXPECT_EQ(robot->Boxes().size(), 3003u);
+  ExpectFootprintBackTo(before, kOpeningSlack);
   ExpectNoViolations();
 }
 
 TEST_F(DllSoakTest, AHundredLoadOpenUnloadCyclesWhileSending) {
+  OpenAndCloseOnce(dll, *robot);
   dll.Unload();
-  const ProcessFootprint before = ProcessFootprint::Now();
+  const Footprint before = Footprint::Now();
   for (int cycle = 0; cycle < 100; ++cycle) {
     LumivarDll library;
     const std::uint64_t frames = device.ReadCounters().framesTotal;
@@ -60,14 +66,15 @@ TEST_F(DllSoakTest, AHundredLoadOpenUnloadCyclesWhileSending) {
   }
   EXPECT_TRUE(robot->WaitUntilNoneOpen());
   EXPECT_EQ(OpenHandle(), 0u);
-  ExpectFootprintBackTo(before);
+  ExpectFootprintBackTo(before, kOpeningSlack);
   ExpectNoViolations();
 }
 
+// Compared while the interface is open and sending, before and after: the same sender and
+// the same device handle throughout, every lost connection's handle closed.
 TEST_F(DllSoakTest, TwoHundredUnplugAndPlugBackCyclesAnsweredYes) {
   OpenInterface();
-  const ProcessFootprint before = ProcessFootprint::Now();
-  for (int cycle = 0; cycle < 200; ++cycle) {
+  const auto unplugAndPlugBack = [this](int cycle) {
     // Two write errors, the question (left open while the device comes back), the
     // reconnect notice and the new banner.
     Script({Answer::Ok, Answer::Ok, Answer::Leave, Answer::Ok, Answer::Ok});
@@ -78,8 +85,14 @@ TEST_F(DllSoakTest, TwoHundredUnplugAndPlugBackCyclesAnsweredYes) {
     ASSERT_TRUE(robot->AnswerBox(2, Answer::Yes));
     ASSERT_TRUE(WaitFor([&] { return device.ReadCounters().framesTotal > frames + 1; }))
         << "cycle " << cycle << "\n" << lumivar::boxrobot::Describe(robot->Boxes());
+    ASSERT_TRUE(robot->WaitUntilNoneOpen());
+  };
+  unplugAndPlugBack(-1);
+  const Footprint before = Footprint::Now();
+  for (int cycle = 0; cycle < 200 && !HasFatalFailure(); ++cycle) {
+    unplugAndPlugBack(cycle);
   }
-  EXPECT_EQ(ThreadCount(), before.threads) << "still one sender";
+  ExpectFootprintBackTo(before, kOpeningSlack);
   ExpectNoViolations();
 }
 

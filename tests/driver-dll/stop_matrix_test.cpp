@@ -1,10 +1,12 @@
 // CloseDmx, and unloading the library, from the host while the sender is in each place it can
 // be: inside each of its driver calls, in its pause, in each of its boxes, and inside the
 // set-up of a reconnect. Every case ends with the device given back, the interface closed or
-// not as the place says, no driver call of the sender after the stop, no box left on screen.
+// not as the place says, no driver call of the sender after the stop, no box left on screen,
+// and, once the library is unloaded, nothing of the process's left behind.
 #include <chrono>
 
 #include "dll_fixture.h"
+#include "footprint_check.h"
 
 namespace {
 
@@ -115,6 +117,10 @@ protected:
 
 TEST_P(StopMatrixTest, EndsWithTheDeviceFreeAndNothingAfterTheStop) {
   const StopCase c = GetParam();
+  const ImportsHeld imports(dll.Module());
+  OpenAndCloseOnce(dll, *robot);
+  ASSERT_TRUE(device.Reset());
+  const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Now();
   (this->*c.place.reach)();
   if (HasFatalFailure()) {
     return;
@@ -147,6 +153,13 @@ TEST_P(StopMatrixTest, EndsWithTheDeviceFreeAndNothingAfterTheStop) {
     EXPECT_NE(call.returnNs, 0u) << "call " << call.number << " never returned";
   }
   ExpectNoViolations();
+  // After a CloseDmx the library keeps its stopped sender's handles until it opens again or
+  // is unloaded.
+  dll.Unload();
+  // A robot as fresh as the one `before` was read with: one that has waited for a box holds
+  // the two semaphores of its condition variable.
+  Script({});
+  ExpectFootprintBackTo(before, kStopSlack);
 }
 
 const Place kPlaces[] = {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "dll_fixture.h"
+#include "footprint_check.h"
 #include "watched_process.h"
 
 namespace {
@@ -21,8 +22,12 @@ class DllUnloadTest : public ::testing::TestWithParam<UnloadCase> {};
 
 TEST_P(DllUnloadTest, FreeLibraryStopsClosesAndReleasesTheDriver) {
   const UnloadCase c = GetParam();
-  BoxRobot robot({}, Answer::Ok);
+  std::optional<BoxRobot> robot;
+  robot.emplace(std::vector<Answer>{}, Answer::Ok);
   LumivarDll dll;
+  const ImportsHeld imports(dll.Module());
+  OpenAndCloseOnce(dll, *robot);
+  const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Now();
   {
     virtual_interface::Client device;
     ASSERT_TRUE(device.Reset());
@@ -35,22 +40,25 @@ TEST_P(DllUnloadTest, FreeLibraryStopsClosesAndReleasesTheDriver) {
       }));
     }
     if (c.questionOpen) {
-      const std::size_t shown = robot.Boxes().size();
+      const std::size_t shown = robot->Boxes().size();
       device.SetDevicePresent(false);
-      ASSERT_TRUE(robot.WaitForBoxes(shown + 3)); // two write errors, then the question
+      ASSERT_TRUE(robot->WaitForBoxes(shown + 3)); // two write errors, then the question
     }
   }
-  const std::size_t closedBox = robot.Boxes().size();
+  const std::size_t closedBox = robot->Boxes().size();
   dll.Unload();
-  ASSERT_TRUE(robot.WaitForBoxes(closedBox + 1));
-  const lumivar::boxrobot::BoxRecord closed = robot.Box(closedBox);
+  ASSERT_TRUE(robot->WaitForBoxes(closedBox + 1));
+  const lumivar::boxrobot::BoxRecord closed = robot->Box(closedBox);
   EXPECT_EQ(closed.title + " / " + closed.text, expected::kClosed)
-      << lumivar::boxrobot::Describe(robot.Boxes());
+      << lumivar::boxrobot::Describe(robot->Boxes());
   if (c.questionOpen) {
-    EXPECT_EQ(robot.Box(closedBox - 1).outcome, Outcome::Vanished);
+    EXPECT_EQ(robot->Box(closedBox - 1).outcome, Outcome::Vanished);
   }
   EXPECT_EQ(GetModuleHandleA("FTD2XX.DLL"), nullptr) << "the driver was released";
-  EXPECT_TRUE(robot.WaitUntilNoneOpen());
+  EXPECT_TRUE(robot->WaitUntilNoneOpen());
+  // A robot as fresh as the one `before` was read with (see the stop matrix).
+  robot.emplace(std::vector<Answer>{}, Answer::Ok);
+  ExpectFootprintBackTo(before, kStopSlack);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DllUnloadTest,

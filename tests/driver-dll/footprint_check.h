@@ -1,0 +1,52 @@
+// What the library's soaks and stop tests check at their end: the process's handles of every
+// type, its threads and its address space back where they were, within what Wine itself
+// keeps.
+#ifndef LUMIVAR_TESTS_FOOTPRINT_CHECK_H
+#define LUMIVAR_TESTS_FOOTPRINT_CHECK_H
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "box_robot.h"
+#include "lumivar_dll.h"
+#include "process_footprint.h"
+
+constexpr std::uint64_t kMebibyte = std::uint64_t{1024} * 1024;
+
+// What many cycles that open the interface may leave: a key or two that Wine's own boxes and
+// timers keep, and the stack of the thread that ended last, which this Wine keeps until the
+// next thread ends. A leaked handle a cycle, or a terminated thread's stack, is beyond it.
+constexpr lumivar::footprint::Slack kOpeningSlack{2, 8 * kMebibyte};
+
+// What one stop may leave once the library is unloaded: nothing. Not one handle, and no
+// thread's stack (3 MB under this Wine); the bytes are for Wine's own small allocations.
+constexpr lumivar::footprint::Slack kStopSlack{0, 1 * kMebibyte};
+
+// Opens the interface through `lumivar` and closes it again, `robot` answering the boxes with
+// OK: what Wine sets up once in a process (at its first boxes, the first timer, the first
+// thread's end) is then in the footprint a test reads next.
+void OpenAndCloseOnce(LumivarDll& lumivar, const lumivar::boxrobot::BoxRobot& robot);
+
+// Waits for the footprint to come back to `before` within `slack` (threads and their stacks
+// leave a moment after they end), prints both footprints' figures under the test's name and
+// fails the test if it did not come back.
+void ExpectFootprintBackTo(const lumivar::footprint::Footprint& before,
+                           lumivar::footprint::Slack slack);
+
+// The system DLLs a module imports, loaded once more and held for as long as this lives, so
+// that unloading the module unloads nothing of the system: Wine's WINMM.DLL leaves a dozen
+// registry keys behind every time it is unloaded.
+class ImportsHeld {
+public:
+  explicit ImportsHeld(HMODULE module);
+  ~ImportsHeld();
+  ImportsHeld(const ImportsHeld&) = delete;
+  ImportsHeld& operator=(const ImportsHeld&) = delete;
+
+private:
+  std::vector<HMODULE> held_;
+};
+
+#endif
