@@ -19,10 +19,11 @@ void ExpectFootprintBackTo(const Footprint& before, lumivar::footprint::Slack sl
                     << slack.bytes / 1024 << " KB: " << Describe(before, after);
 }
 
-void OpenAndCloseOnce(LumivarDll& lumivar, const lumivar::boxrobot::BoxRobot& robot) {
+void OpenCloseAndReload(LumivarDll& lumivar, const lumivar::boxrobot::BoxRobot& robot) {
   ASSERT_EQ(lumivar.Lumivar(), 1);
   ASSERT_EQ(lumivar.CloseDmx(), 1);
   ASSERT_TRUE(robot.WaitUntilNoneOpen());
+  lumivar.Load();
 }
 
 ImportsHeld::ImportsHeld(HMODULE module) {

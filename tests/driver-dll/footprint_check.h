@@ -24,10 +24,11 @@ constexpr lumivar::footprint::Slack kOpeningSlack{2, 8 * kMebibyte};
 // thread's stack (3 MB under this Wine); the bytes are for Wine's own small allocations.
 constexpr lumivar::footprint::Slack kStopSlack{0, 1 * kMebibyte};
 
-// Opens the interface through `lumivar` and closes it again, `robot` answering the boxes with
-// OK: what Wine sets up once in a process (at its first boxes, the first timer, the first
-// thread's end) is then in the footprint a test reads next.
-void OpenAndCloseOnce(LumivarDll& lumivar, const lumivar::boxrobot::BoxRobot& robot);
+// Opens the interface through `lumivar` and closes it, `robot` answering the boxes with OK,
+// then loads the library afresh: what Wine sets up once in a process (at its first boxes,
+// the first timer, the first thread's end) is then in the footprint a test reads next, and
+// nothing of the library's is (it keeps a stopped sender's handles until it opens again).
+void OpenCloseAndReload(LumivarDll& lumivar, const lumivar::boxrobot::BoxRobot& robot);
 
 // Waits for the footprint to come back to `before` within `slack` (threads and their stacks
 // leave a moment after they end), prints both footprints' figures under the test's name and

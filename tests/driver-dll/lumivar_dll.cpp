@@ -16,7 +16,11 @@ template <typename Fn> void Bind(HMODULE module, const char* name, Fn& slot) {
 
 } // namespace
 
-LumivarDll::LumivarDll() : module_(LoadLibraryA("Lumivar.dll")) {
+LumivarDll::LumivarDll() { Load(); }
+
+void LumivarDll::Load() {
+  Unload();
+  module_ = LoadLibraryA("Lumivar.dll");
   EXPECT_NE(module_, nullptr) << "Lumivar.dll does not load";
   if (module_ == nullptr) {
     return;

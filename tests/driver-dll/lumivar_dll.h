@@ -19,6 +19,8 @@ public:
   LumivarDll(const LumivarDll&) = delete;
   LumivarDll& operator=(const LumivarDll&) = delete;
 
+  // Loads afresh, after an unload if still loaded; the test fails at once if it cannot.
+  void Load();
   void Unload();
   HMODULE Module() const { return module_; }
 

@@ -41,7 +41,7 @@ TEST_F(DllSoakTest, AThousandLoadAndUnloadCycles) {
 }
 
 TEST_F(DllSoakTest, AThousandOpenAndCloseCycles) {
-  OpenAndCloseOnce(dll, *robot);
+  OpenCloseAndReload(dll, *robot);
   const Footprint before = Footprint::Now();
   for (int cycle = 0; cycle < 1000; ++cycle) {
     ASSERT_EQ(dll.Lumivar(), 1) << "cycle " << cycle;
@@ -50,12 +50,13 @@ TEST_F(DllSoakTest, AThousandOpenAndCloseCycles) {
   }
   EXPECT_TRUE(robot->WaitUntilNoneOpen());
   EXPECT_EQ(robot->Boxes().size(), 3003u);
+  dll.Load(); // the library keeps its last stopped sender's handles until then
   ExpectFootprintBackTo(before, kOpeningSlack);
   ExpectNoViolations();
 }
 
 TEST_F(DllSoakTest, AHundredLoadOpenUnloadCyclesWhileSending) {
-  OpenAndCloseOnce(dll, *robot);
+  OpenCloseAndReload(dll, *robot);
   dll.Unload();
   const Footprint before = Footprint::Now();
   for (int cycle = 0; cycle < 100; ++cycle) {

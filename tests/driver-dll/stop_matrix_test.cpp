@@ -118,7 +118,7 @@ protected:
 TEST_P(StopMatrixTest, EndsWithTheDeviceFreeAndNothingAfterTheStop) {
   const StopCase c = GetParam();
   const ImportsHeld imports(dll.Module());
-  OpenAndCloseOnce(dll, *robot);
+  OpenCloseAndReload(dll, *robot);
   ASSERT_TRUE(device.Reset());
   const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Now();
   (this->*c.place.reach)();

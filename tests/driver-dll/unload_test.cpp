@@ -2,7 +2,6 @@
 #include <string>
 
 #include "dll_fixture.h"
-#include "footprint_check.h"
 #include "watched_process.h"
 
 namespace {
@@ -17,17 +16,16 @@ struct UnloadCase {
 void PrintTo(const UnloadCase& c, std::ostream* out) { *out << c.name; }
 
 // Without the fixture's own load of FTD2XX.DLL, so that the test can see the library give
-// its load back.
+// its load back. For that the virtual FTD2XX.DLL is loaded and unloaded within the test, and
+// it keeps handles of its own at each unload (the mappings it publishes to watchers, and its
+// C++ runtime's record of the loading thread), so the footprint of an unload in each of
+// these places is counted by the stop matrix, whose device holds the virtual driver loaded.
 class DllUnloadTest : public ::testing::TestWithParam<UnloadCase> {};
 
 TEST_P(DllUnloadTest, FreeLibraryStopsClosesAndReleasesTheDriver) {
   const UnloadCase c = GetParam();
-  std::optional<BoxRobot> robot;
-  robot.emplace(std::vector<Answer>{}, Answer::Ok);
+  BoxRobot robot({}, Answer::Ok);
   LumivarDll dll;
-  const ImportsHeld imports(dll.Module());
-  OpenAndCloseOnce(dll, *robot);
-  const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Now();
   {
     virtual_interface::Client device;
     ASSERT_TRUE(device.Reset());
@@ -40,25 +38,22 @@ TEST_P(DllUnloadTest, FreeLibraryStopsClosesAndReleasesTheDriver) {
       }));
     }
     if (c.questionOpen) {
-      const std::size_t shown = robot->Boxes().size();
+      const std::size_t shown = robot.Boxes().size();
       device.SetDevicePresent(false);
-      ASSERT_TRUE(robot->WaitForBoxes(shown + 3)); // two write errors, then the question
+      ASSERT_TRUE(robot.WaitForBoxes(shown + 3)); // two write errors, then the question
     }
   }
-  const std::size_t closedBox = robot->Boxes().size();
+  const std::size_t closedBox = robot.Boxes().size();
   dll.Unload();
-  ASSERT_TRUE(robot->WaitForBoxes(closedBox + 1));
-  const lumivar::boxrobot::BoxRecord closed = robot->Box(closedBox);
+  ASSERT_TRUE(robot.WaitForBoxes(closedBox + 1));
+  const lumivar::boxrobot::BoxRecord closed = robot.Box(closedBox);
   EXPECT_EQ(closed.title + " / " + closed.text, expected::kClosed)
-      << lumivar::boxrobot::Describe(robot->Boxes());
+      << lumivar::boxrobot::Describe(robot.Boxes());
   if (c.questionOpen) {
-    EXPECT_EQ(robot->Box(closedBox - 1).outcome, Outcome::Vanished);
+    EXPECT_EQ(robot.Box(closedBox - 1).outcome, Outcome::Vanished);
   }
   EXPECT_EQ(GetModuleHandleA("FTD2XX.DLL"), nullptr) << "the driver was released";
-  EXPECT_TRUE(robot->WaitUntilNoneOpen());
-  // A robot as fresh as the one `before` was read with (see the stop matrix).
-  robot.emplace(std::vector<Answer>{}, Answer::Ok);
-  ExpectFootprintBackTo(before, kStopSlack);
+  EXPECT_TRUE(robot.WaitUntilNoneOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DllUnloadTest,
