@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <new>
 
+// The C heap is the point here, and no plain operator new is defined on purpose: a use of it
+// would link the runtime's, which Library.LinksNoThreadOrExceptionRuntime then reports.
+// NOLINTBEGIN(cppcoreguidelines-no-malloc,misc-new-delete-overloads,cert-dcl54-cpp)
 void* operator new(std::size_t size, const std::nothrow_t& /*unused*/) noexcept {
   return std::malloc(size == 0 ? 1 : size);
 }
@@ -17,3 +20,4 @@ void* operator new(std::size_t size, const std::nothrow_t& /*unused*/) noexcept 
 void operator delete(void* memory) noexcept { std::free(memory); }
 
 void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
+// NOLINTEND(cppcoreguidelines-no-malloc,misc-new-delete-overloads,cert-dcl54-cpp)

@@ -15,8 +15,9 @@ bool BelongsToThisProcess(HWND window) {
 }
 
 // The windows a box disabled, to be enabled again once it is answered; on the C heap, as
-// many as the thread has. Should memory run out, the windows not listed stay enabled: the
-// box still shows, only less strictly modal.
+// many as the thread has (the library uses no std::vector: heap.cpp says why). Should memory
+// run out, the windows not listed stay enabled: the box still shows, only less strictly modal.
+// NOLINTBEGIN(cppcoreguidelines-no-malloc)
 class DisabledWindows {
 public:
   DisabledWindows() = default;
@@ -53,6 +54,7 @@ private:
   std::size_t count_ = 0;
   std::size_t capacity_ = 0;
 };
+// NOLINTEND(cppcoreguidelines-no-malloc)
 
 struct DisableSearch {
   HWND foreground;

@@ -103,6 +103,7 @@ public:
 
   // Called once, on a fresh object; the destructor closes whatever it made.
   bool Start() {
+    // cppcheck-suppress publicAllocationError
     stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     finishedEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     startedEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
