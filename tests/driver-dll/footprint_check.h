@@ -15,10 +15,10 @@
 
 constexpr std::uint64_t kMebibyte = std::uint64_t{1024} * 1024;
 
-// What many cycles that open the interface may leave: a key or two that Wine's own boxes and
-// timers keep, and the stack of the thread that ended last, which this Wine keeps until the
-// next thread ends. A leaked handle a cycle, or a terminated thread's stack, is beyond it.
-constexpr lumivar::footprint::Slack kOpeningSlack{2, 8 * kMebibyte};
+// What a hundred or more cycles that open the interface may leave: a key or two that Wine's
+// own boxes and timers keep, and the test's own records of the boxes it answered. A handle a
+// cycle, or 30 KB a cycle (three times more than this over a hundred cycles), is beyond it.
+constexpr lumivar::footprint::Slack kOpeningSlack{2, 2 * kMebibyte};
 
 // What one stop may leave once the library is unloaded: nothing. Not one handle, and no
 // thread's stack (3 MB under this Wine); the bytes are for Wine's own small allocations.
