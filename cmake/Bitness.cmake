@@ -1,0 +1,44 @@
+# Where the 32-bit and the 64-bit Windows builds differ, said once.
+#
+# 32-bit Windows decorates stdcall names (_Lumivar@0): the project's .def files name those
+# symbols with their @N suffix, and --kill-at exports them under their plain names. 64-bit
+# Windows has one calling convention and no such decoration; there the suffixes would only
+# make the linker export every name twice (CloseDmx and CloseDmx@0), so the 64-bit build
+# links a copy of each .def without them.
+#
+# A program's manifest names its processor, and the system gives it the common controls of
+# that processor only: x86 or amd64. The package is named for its platform, and its binaries
+# are PE files of the one format its machine runs.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(LUMIVAR_WINDOWS_BITS 64)
+  set(LUMIVAR_WINDOWS_MACHINE x64)
+  set(LUMIVAR_MANIFEST_ARCHITECTURE amd64)
+  set(LUMIVAR_PACKAGE_PLATFORM win64)
+  set(LUMIVAR_PE_FORMAT pei-x86-64)
+else()
+  set(LUMIVAR_WINDOWS_BITS 32)
+  set(LUMIVAR_WINDOWS_MACHINE x86)
+  set(LUMIVAR_MANIFEST_ARCHITECTURE x86)
+  set(LUMIVAR_PACKAGE_PLATFORM win32)
+  set(LUMIVAR_PE_FORMAT pei-i386)
+endif()
+
+# Exports from `target` the names that the .def file `def` lists, undecorated. Sets
+# `<target>_DEF` in the caller's scope to the .def the build uses, for an import library or
+# the package.
+function(lumivar_export_plain_names target def)
+  cmake_path(ABSOLUTE_PATH def BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE def)
+  if(LUMIVAR_WINDOWS_BITS EQUAL 32)
+    set(used "${def}")
+    target_link_options(${target} PRIVATE -Wl,--kill-at)
+  else()
+    cmake_path(GET def FILENAME name)
+    set(used "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+    file(READ "${def}" text)
+    string(REGEX REPLACE "@[0-9]+" "" text "${text}")
+    file(WRITE "${used}" "${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${def}")
+  endif()
+  target_sources(${target} PRIVATE "${used}")
+  set(${target}_DEF "${used}" PARENT_SCOPE)
+endfunction()
