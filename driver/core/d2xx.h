@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-// D2XX entry points use the system calling convention: stdcall on 32-bit Windows. Native
-// builds (tests on Linux) have only one convention, so the keyword falls away there.
+// D2XX entry points use the system calling convention: stdcall on 32-bit Windows. 64-bit
+// Windows and native builds (tests on Linux) have only one convention, where the compiler
+// ignores the keyword or it falls away.
 #if defined(_WIN32)
 #define D2XX_API __stdcall
 #else
@@ -16,7 +17,7 @@
 
 namespace d2xx {
 
-using Handle = void*;         // FT_HANDLE: 32 bits wide on 32-bit Windows
+using Handle = void*;         // FT_HANDLE: as wide as a pointer
 using Status = std::uint32_t; // FT_STATUS: 0 is success, anything else a failure
 
 // Status values the virtual interface gives back; callers only test for kOk.

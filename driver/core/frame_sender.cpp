@@ -13,10 +13,10 @@ std::uint32_t PauseMilliseconds(std::int32_t dmxRate) {
   return dmxRate > 0 ? static_cast<std::uint32_t>(dmxRate) : 0;
 }
 
-// The handle as the write-error texts show it: its 32 bits read as a signed number.
-std::int32_t HandleInDecimal(d2xx::Handle handle) {
-  const auto bits = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle));
-  return static_cast<std::int32_t>(bits);
+// The handle as the write-error texts show it: all its bits read as a signed number, 32 of
+// them in a 32-bit library and 64 in a 64-bit one.
+std::intptr_t HandleInDecimal(d2xx::Handle handle) {
+  return static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(handle));
 }
 
 } // namespace

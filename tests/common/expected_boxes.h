@@ -32,9 +32,11 @@ inline const std::string kReconnect =
     "button.";
 inline const std::string kDisabled = "Info / Lumivar interface disabled!";
 
-// The handle's 32 bits read as a signed number, as the write-error boxes show it.
+// The handle read as a signed number of the library's pointer width (32 bits in the 32-bit
+// library, 64 in the 64-bit one and natively), as the write-error boxes show it; the tests
+// are built as the library is.
 inline std::string HandleText(std::uint64_t handle) {
-  return std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(handle)));
+  return std::to_string(static_cast<std::intptr_t>(static_cast<std::uintptr_t>(handle)));
 }
 inline std::string StartCodeWriteFailed(std::uint64_t handle) {
   return "Inside the Thread / Error sending the start code \rValor hwnd = " + HandleText(handle);
