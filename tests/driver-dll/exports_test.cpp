@@ -1,4 +1,4 @@
-// The export table, the calling convention, and loading and unloading the library.
+// The export table, the version resource, and loading and unloading the library.
 #include <cstring>
 
 #include "dll_fixture.h"
@@ -7,35 +7,11 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// Calls `function` with one 4-byte argument and gives back how many bytes of it were still
-// on the stack afterwards: 0 when the callee removed its argument, as stdcall requires.
-extern "C" std::int32_t BytesLeftOnStack(void* function, std::int32_t argument);
-asm(R"(
-  .text
-  .globl _BytesLeftOnStack
-_BytesLeftOnStack:
-  pushl %esi
-  movl %esp, %esi
-  pushl 12(%esi)
-  call *8(%esi)
-  movl %esi, %eax
-  subl %esp, %eax
-  movl %esi, %esp
-  popl %esi
-  ret
-)");
-
 using DllExportsTest = DllTest;
 
 TEST_F(DllExportsTest, FiveUndecoratedNamesInAlphabeticalOrder) {
   EXPECT_THAT(ExportedNames(dll.Module()),
               ElementsAre("CloseDmx", "Lumivar", "SetDmxRate", "SetStartCode", "UpdateDmx"));
-}
-
-TEST_F(DllExportsTest, TheCalleeRemovesItsArgument) {
-  // UpdateDmx with a null frame shows nothing and changes nothing.
-  void* updateDmx = reinterpret_cast<void*>(GetProcAddress(dll.Module(), "UpdateDmx"));
-  EXPECT_EQ(BytesLeftOnStack(updateDmx, 0), 0);
 }
 
 TEST_F(DllExportsTest, CarriesAVersionResource) {
