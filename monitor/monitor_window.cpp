@@ -41,27 +41,27 @@ constexpr COLORREF kAlarmText = RGB(255, 255, 255);
 
 // A readout: its label above its value, `span` columns wide.
 struct Tile {
-  Readout readout;
   const wchar_t* label;
+  Readout readout;
   int column;
   int row;
   int span;
 };
 
 constexpr Tile kTiles[] = {
-    {Readout::StartCode, L"Start code", 0, 0, 1},
-    {Readout::FramesPerSecond, L"Frames per second", 1, 0, 1},
-    {Readout::FramePeriod, L"Frame period", 2, 0, 1},
-    {Readout::BreakLength, L"Break", 3, 0, 1},
-    {Readout::MarkAfterBreak, L"Mark after break", 4, 0, 1},
-    {Readout::SlotsPerFrame, L"Slots per frame", 5, 0, 1},
-    {Readout::FramesTotal, L"Frames", 6, 0, 2},
-    {Readout::Line, L"Line", 0, 1, 2},
-    {Readout::Device, L"Device", 2, 1, 1},
-    {Readout::Interface, L"Interface", 3, 1, 2},
-    {Readout::CallsOnClosedHandle, L"Calls on a closed handle", 5, 1, 2},
-    {Readout::OverlappingCalls, L"Overlapping calls", 7, 1, 1},
-    {Readout::Channel, L"Channel (click a cell to follow it)", 0, 2, 3},
+    {L"Start code", Readout::StartCode, 0, 0, 1},
+    {L"Frames per second", Readout::FramesPerSecond, 1, 0, 1},
+    {L"Frame period", Readout::FramePeriod, 2, 0, 1},
+    {L"Break", Readout::BreakLength, 3, 0, 1},
+    {L"Mark after break", Readout::MarkAfterBreak, 4, 0, 1},
+    {L"Slots per frame", Readout::SlotsPerFrame, 5, 0, 1},
+    {L"Frames", Readout::FramesTotal, 6, 0, 2},
+    {L"Line", Readout::Line, 0, 1, 2},
+    {L"Device", Readout::Device, 2, 1, 1},
+    {L"Interface", Readout::Interface, 3, 1, 2},
+    {L"Calls on a closed handle", Readout::CallsOnClosedHandle, 5, 1, 2},
+    {L"Overlapping calls", Readout::OverlappingCalls, 7, 1, 1},
+    {L"Channel (click a cell to follow it)", Readout::Channel, 0, 2, 3},
 };
 
 struct Button {

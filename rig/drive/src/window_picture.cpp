@@ -24,7 +24,9 @@ Picture CopyOfScreen(const RECT& frame) {
   BitBlt(memory, 0, 0, picture.width, picture.height, screen, frame.left, frame.top, SRCCOPY);
   GdiFlush();
   const auto* bgra = static_cast<const std::uint8_t*>(bits);
-  for (int i = 0; i < picture.width * picture.height; ++i) {
+  const std::size_t pixels =
+      static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+  for (std::size_t i = 0; i < pixels; ++i) {
     picture.rgb.insert(picture.rgb.end(), {bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i]});
   }
   SelectObject(memory, previous);
