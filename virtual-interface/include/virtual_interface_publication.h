@@ -13,6 +13,7 @@
 #ifndef VIRTUAL_INTERFACE_PUBLICATION_H
 #define VIRTUAL_INTERFACE_PUBLICATION_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "virtual_interface_control.h"
@@ -44,5 +45,23 @@ typedef struct VirtualInterfacePublication {
 typedef struct VirtualInterfaceNewestPublisher {
   volatile uint32_t processId;
 } VirtualInterfaceNewestPublisher;
+
+/* One layout for 32-bit and 64-bit publishers and readers alike, so that a monitor of either
+ * bitness watches a program of either: fixed-width fields only, no pointers, every padding
+ * spelled out. A field that moved or grew would break that; these say where each one is. */
+#ifdef __cplusplus
+#define VI_LAYOUT_CHECK static_assert
+#else
+#define VI_LAYOUT_CHECK _Static_assert
+#endif
+VI_LAYOUT_CHECK(sizeof(VirtualInterfaceFrame) == 568, "frame layout");
+VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, publishedNs) == 16, "publication layout");
+VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, counters) == 24, "publication layout");
+VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, line) == 96, "publication layout");
+VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, newestFrame) == 128, "publication layout");
+VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, requestSequence) == 696, "publication layout");
+VI_LAYOUT_CHECK(sizeof(VirtualInterfacePublication) == 712, "publication layout");
+VI_LAYOUT_CHECK(sizeof(VirtualInterfaceNewestPublisher) == 4, "newest publisher layout");
+#undef VI_LAYOUT_CHECK
 
 #endif
