@@ -60,7 +60,7 @@ struct Language {
   const char* file;
   const char* declaration; // groups: the export's name, its parameter list
   const char* convention;  // must stand in the file: the stdcall convention is asked for
-  // Each parameter as the language writes it, and the bytes it passes on a 32-bit stack.
+  // Each parameter as the language writes it, and the bytes it passes.
   std::vector<std::pair<std::string, std::size_t>> parameterBytes;
 };
 
@@ -106,18 +106,31 @@ TEST_P(ExampleDeclarationsTest, MatchTheExportsAndTheirArguments) {
   EXPECT_EQ(declared, ExportsFromTheHeader());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, ExampleDeclarationsTest,
-    ::testing::Values(
-        Language{"CSharp", "csharp/Dmx.cs", R"(static extern int (\w+)\(([^)]*)\);)",
-                 "CallingConvention = CallingConvention.StdCall",
-                 {{R"(int \w+)", 4}, {R"(byte\[\] \w+)", 4}}},
-        Language{"Python", "python/dmx.py", R"(lumivar\.(\w+)\.argtypes = \[([^\]]*)\])",
-                 "ctypes.WinDLL(",
-                 {{R"(ctypes\.c_int32)", 4}, {R"(ctypes\.POINTER\(ctypes\.c_uint8\))", 4}}},
-        Language{"Vba", "vba/Dmx.bas", R"re(Declare Function (\w+) Lib "Lumivar\.dll" \(([^)]*)\))re",
-                 "Declare Function",
-                 {{R"(ByVal \w+ As Long)", 4}, {R"(ByRef \w+ As Byte)", 4}}}),
-    [](const auto& row) { return std::string(row.param.name); });
+// A pointer parameter passes as many bytes as a pointer of the library has: this test is
+// built as the library is, 32-bit or 64-bit.
+constexpr std::size_t kPointerBytes = sizeof(void*);
+
+std::vector<Language> Languages() {
+  std::vector<Language> languages = {
+      {"CSharp", "csharp/Dmx.cs", R"(static extern int (\w+)\(([^)]*)\);)",
+       "CallingConvention = CallingConvention.StdCall",
+       {{R"(int \w+)", 4}, {R"(byte\[\] \w+)", kPointerBytes}}},
+      {"Python", "python/dmx.py", R"(lumivar\.(\w+)\.argtypes = \[([^\]]*)\])",
+       "ctypes.WinDLL(",
+       {{R"(ctypes\.c_int32)", 4}, {R"(ctypes\.POINTER\(ctypes\.c_uint8\))", kPointerBytes}}},
+      {"VbaPtrSafe", "vba/Dmx.bas",
+       R"re(Declare PtrSafe Function (\w+) Lib "Lumivar\.dll" \(([^)]*)\))re", "#If VBA7 Then",
+       {{R"(ByVal \w+ As Long)", 4}, {R"(ByRef \w+ As Byte)", kPointerBytes}}},
+  };
+  if (kPointerBytes == 4) { // VB6 and VBA before version 7 run as 32-bit programs only
+    languages.push_back({"Vba", "vba/Dmx.bas",
+                         R"re(Declare Function (\w+) Lib "Lumivar\.dll" \(([^)]*)\))re",
+                         "Declare Function", {{R"(ByVal \w+ As Long)", 4}, {R"(ByRef \w+ As Byte)", 4}}});
+  }
+  return languages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ExampleDeclarationsTest, ::testing::ValuesIn(Languages()),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
