@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Windows binaries and runs the benchmarks under Wine; they print their figures.
+# Builds the Windows binaries and runs the benchmarks under Wine, for the 32-bit build and
+# the 64-bit one; they print their figures.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/setup.sh"
 
 ensure_packages || exit 1
 build_win32 || exit 1
+build_win64 || exit 1
 start_wine_session || exit 1
-"$root/rig/wine/wine-run" "$win32_build/bench/driver_bench.exe"
+status=0
+for build in "$win32_build" "$win64_build"; do
+  echo "== $(basename "$build")"
+  "$root/rig/wine/wine-run" "$build/bench/driver_bench.exe" || status=1
+done
+exit $status

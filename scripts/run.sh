@@ -11,19 +11,24 @@
 #    (build/wineprefix-desktop); the command ends when you have closed both windows.
 #  - Without a display they open on a virtual one and the tour drives the tester as a person
 #    would: it prints what the line carried and keeps pictures of both windows in try/.
+# With the argument win64 it does the same with the 64-bit build, in build/win64/.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/setup.sh"
 
 ensure_packages || exit 1
-build_win32 || exit 1
+case ${1:-win32} in
+  win32) build=$win32_build; build_win32 || exit 1 ;;
+  win64) build=$win64_build; build_win64 || exit 1 ;;
+  *) echo "usage: run.sh [win32|win64]"; exit 2 ;;
+esac
 
 echo
 echo "== built"
-for f in "$win32_build"/bin/*.dll "$win32_build"/bin/*.exe "$win32_build"/bin/*.a "$win32_build"/virtual/*.DLL; do
+for f in "$build"/bin/*.dll "$build"/bin/*.exe "$build"/bin/*.a "$build"/virtual/*.DLL; do
   [ -e "$f" ] && echo "  $f"
 done
-try="$win32_build/try"
+try="$build/try"
 echo "  $try/: the tester, Lumivar.dll, the virtual FTD2XX.DLL, the monitor and the tour"
 
 start_both_for_a_person() {

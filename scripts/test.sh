@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native tests under AddressSanitizer and
 # ThreadSanitizer, with the fuzzers replaying their corpus, then a clang build of them all in
-# which each fuzzer makes a short libFuzzer run, then the Windows tests under Wine. Ends with
+# which each fuzzer makes a short libFuzzer run, then the Windows tests under Wine, of the
+# 32-bit build and of the 64-bit one, in one 64-bit Wine prefix. Ends with
 # the runners' summaries and the fuzzers' counts of inputs.
 # Arguments, if any, go to every CTest run (for example -R BoxRobot to run only some tests).
 # LUMIVAR_BUILD_DIR chooses another build folder (default: build/ in the repository).
@@ -12,6 +13,7 @@ source "$root/scripts/lib/setup.sh"
 ensure_packages || exit 1
 build_native || exit 1
 build_win32 || exit 1
+build_win64 || exit 1
 start_wine_session || exit 1
 
 summary=()
@@ -33,6 +35,7 @@ for name in "${native_builds[@]}"; do run_suite "$name" "$build_root/$name" "$@"
 # in hundreds of runs, never reproduced); one more try keeps that from failing the run, and
 # CTest still lists every test that needed it.
 run_suite win32 "$win32_build" --repeat until-pass:2 "$@"
+run_suite win64 "$win64_build" --repeat until-pass:2 "$@"
 
 echo
 echo "== summary"

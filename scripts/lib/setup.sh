@@ -4,6 +4,7 @@
 build_root="${LUMIVAR_BUILD_DIR:-$root/build}"
 mkdir -p "$build_root"
 win32_build="$build_root/win32"
+win64_build="$build_root/win64"
 # Native builds: gcc under AddressSanitizer and under ThreadSanitizer (the fuzzers replay their
 # corpus there), and clang with libFuzzer under AddressSanitizer for the fuzzers' own runs.
 native_builds=(native-address native-thread native-fuzz)
@@ -14,8 +15,8 @@ as_root() {
 
 # Installs the toolchain on a fresh Debian machine; a machine that has it all is left alone.
 ensure_packages() {
-  local wanted=(cmake make g++ clang libclang-rt-14-dev g++-mingw-w64-i686 wine wine32:i386 xvfb
-                xauth sigrok-cli clang-tidy cppcheck)
+  local wanted=(cmake make g++ clang libclang-rt-14-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64
+                wine wine32:i386 wine64 xvfb xauth sigrok-cli clang-tidy cppcheck)
   local missing=() pkg
   for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
@@ -45,6 +46,10 @@ configure_and_build() {
 
 build_win32() {
   configure_and_build "$win32_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake"
+}
+
+build_win64() {
+  configure_and_build "$win64_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake"
 }
 
 # build_native_one <name>: one of native_builds.
@@ -77,16 +82,19 @@ start_wine_session() {
   read -r -t 30 display <"$fifo" || { echo "Xvfb did not start"; cat "$build_root/xvfb.log"; return 1; }
   rm -f "$fifo"
   export DISPLAY=":$display"
-  if [ ! -f "$WINEPREFIX/.lumivar-ready" ]; then
+  # One 64-bit prefix runs the 32-bit and the 64-bit programs alike. A prefix of an earlier,
+  # 32-bit-only set-up cannot be turned into one, so it is made anew.
+  if [ ! -f "$WINEPREFIX/.lumivar-ready-win64" ]; then
     echo "== creating the Wine prefix (once)"
+    rm -rf "$WINEPREFIX"
     # No Mono or Gecko: the machine has no internet and the tests need neither.
-    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+    WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
     # Windows close at once without a window manager, and a crash ends the process
     # instead of opening a debugger dialog that waits forever.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     wineserver -w
-    touch "$WINEPREFIX/.lumivar-ready"
+    touch "$WINEPREFIX/.lumivar-ready-win64"
   fi
   wineserver -p
   # Start Wine's own background processes now, with no output attached: started later by a
