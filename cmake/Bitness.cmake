@@ -8,18 +8,21 @@
 #
 # A program's manifest names its processor, and the system gives it the common controls of
 # that processor only: x86 or amd64. The package is named for its platform, and its binaries
-# are PE files of the one format its machine runs.
+# are PE files of the one format its machine runs. The commands build the two beside each
+# other, in build/win32 and build/win64.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(LUMIVAR_WINDOWS_BITS 64)
   set(LUMIVAR_WINDOWS_MACHINE x64)
   set(LUMIVAR_MANIFEST_ARCHITECTURE amd64)
   set(LUMIVAR_PACKAGE_PLATFORM win64)
+  set(LUMIVAR_OTHER_PLATFORM win32)
   set(LUMIVAR_PE_FORMAT pei-x86-64)
 else()
   set(LUMIVAR_WINDOWS_BITS 32)
   set(LUMIVAR_WINDOWS_MACHINE x86)
   set(LUMIVAR_MANIFEST_ARCHITECTURE x86)
   set(LUMIVAR_PACKAGE_PLATFORM win32)
+  set(LUMIVAR_OTHER_PLATFORM win64)
   set(LUMIVAR_PE_FORMAT pei-i386)
 endif()
 

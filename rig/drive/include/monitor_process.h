@@ -20,6 +20,8 @@ public:
   // Starts the monitor beside this program with `arguments` and waits for its window; a
   // problem at once if there is none.
   explicit MonitorProcess(const std::string& arguments);
+  // The same with the monitor at the path `program`.
+  MonitorProcess(const std::string& arguments, const std::string& program);
   // Closes the window and waits for the program to end; ends it if it does not.
   ~MonitorProcess();
   MonitorProcess(const MonitorProcess&) = delete;

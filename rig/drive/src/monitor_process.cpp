@@ -39,8 +39,11 @@ HWND MonitorWindowOf(DWORD process) {
 
 } // namespace
 
-MonitorProcess::MonitorProcess(const std::string& arguments) {
-  std::string command = "\"" + ProgramFolder() + "\\LumivarMonitor.exe\" " + arguments;
+MonitorProcess::MonitorProcess(const std::string& arguments)
+    : MonitorProcess(arguments, ProgramFolder() + "\\LumivarMonitor.exe") {}
+
+MonitorProcess::MonitorProcess(const std::string& arguments, const std::string& program) {
+  std::string command = "\"" + program + "\" " + arguments;
   // Shown without taking the focus, which another program running meanwhile may rely on. Its
   // standard handles lead nowhere: Wine would hand it this program's output otherwise, and a
   // Wine process it starts (the desktop's, when none runs) would keep that open after this
