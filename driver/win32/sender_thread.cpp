@@ -61,8 +61,9 @@ DWORD WaitPumpingSentMessages(const HANDLE* handles, DWORD count, Tick onTick) {
   }
 }
 
-// The system's ExitThread as an APC routine. Both take one pointer-sized argument and use
-// the system's calling convention, so the thread runs ExitThread(0) when the APC is delivered.
+// The system's ExitThread as an APC routine. Both take one argument in the system's calling
+// convention (ExitThread a DWORD, an APC routine a ULONG_PTR: the same 4 stack bytes on x86,
+// the same register on x64), so the thread runs ExitThread(0) when the APC is delivered.
 PAPCFUNC ExitThreadAsApc() {
   const auto exitThread = &ExitThread;
   PAPCFUNC routine = nullptr;
