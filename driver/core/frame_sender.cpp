@@ -86,7 +86,8 @@ bool Library::WriteSlots(d2xx::Handle handle) {
 }
 
 void Library::ReportWriteFailure(const char* text, d2xx::Handle handle) {
-  platform_.Notify(messages::kInsideThreadTitle, TextWithNumber(text, HandleInDecimal(handle)).Text());
+  platform_.Notify(messages::kInsideThreadTitle,
+                   TextWithNumber(text, HandleInDecimal(handle)).Text());
 }
 
 // Asks whether to reconnect. True: the set-up has been tried again (whatever its outcome) and

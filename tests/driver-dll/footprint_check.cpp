@@ -5,7 +5,6 @@
 #include <iostream>
 #include <string>
 
-
 using lumivar::footprint::Describe;
 using lumivar::footprint::Footprint;
 

@@ -43,9 +43,11 @@ void LumivarDll::Unload() {
 
 namespace {
 
-// A loaded module's data directory `index` (exports, imports), where the loader mapped it.
-const std::uint8_t* ModuleBase(HMODULE module) { return reinterpret_cast<const std::uint8_t*>(module); }
+const std::uint8_t* ModuleBase(HMODULE module) {
+  return reinterpret_cast<const std::uint8_t*>(module);
+}
 
+// A loaded module's data directory `index` (exports, imports), where the loader mapped it.
 template <typename Directory>
 const Directory* DirectoryOf(HMODULE module, int index) {
   const std::uint8_t* base = ModuleBase(module);
