@@ -7,22 +7,22 @@
 # links a copy of each .def without them.
 #
 # A program's manifest names its processor, and the system gives it the common controls of
-# that processor only: x86 or amd64. The package is named for its platform, and its binaries
-# are PE files of the one format its machine runs. The commands build the two beside each
-# other, in build/win32 and build/win64.
+# that processor only: x86 or amd64.
+#
+# The commands build the two beside each other, in build/win32 and build/win64: the tests
+# that run a program of the other bitness, and the package that holds both, find the other
+# build there.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(LUMIVAR_WINDOWS_BITS 64)
   set(LUMIVAR_MANIFEST_ARCHITECTURE amd64)
-  set(LUMIVAR_PACKAGE_PLATFORM win64)
   set(LUMIVAR_OTHER_PLATFORM win32)
-  set(LUMIVAR_PE_FORMAT pei-x86-64)
 else()
   set(LUMIVAR_WINDOWS_BITS 32)
   set(LUMIVAR_MANIFEST_ARCHITECTURE x86)
-  set(LUMIVAR_PACKAGE_PLATFORM win32)
   set(LUMIVAR_OTHER_PLATFORM win64)
-  set(LUMIVAR_PE_FORMAT pei-i386)
 endif()
+cmake_path(GET CMAKE_BINARY_DIR PARENT_PATH LUMIVAR_BUILDS_DIR)
+set(LUMIVAR_OTHER_BUILD_DIR "${LUMIVAR_BUILDS_DIR}/${LUMIVAR_OTHER_PLATFORM}")
 
 # Exports from `target` the names that the .def file `def` lists, undecorated. Sets
 # `<target>_DEF` in the caller's scope to the .def the build uses, for an import library or

@@ -1,16 +1,23 @@
-# The release package: one ZIP with the library, its header and import libraries, the
-# programs, the guide and its examples, and the virtual interface in a folder of its own so
-# that it is never picked up in place of the real driver. Made by scripts/package.sh.
+# The release package: one ZIP that holds both builds. Each build's library, import library
+# and .def, programs and virtual interface go in a folder named for its processor (x86/,
+# x64/), the virtual interface in a folder of its own there so that it is never picked up in
+# place of the real driver; the header, the guide and its examples, the same for both, once.
+# Either build makes it, once the other is built beside it. Made by scripts/package.sh.
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Lumivar)
 set(CPACK_PACKAGE_VENDOR "The Lumivar developers")
-set(CPACK_PACKAGE_FILE_NAME "Lumivar-${PROJECT_VERSION}-${LUMIVAR_PACKAGE_PLATFORM}")
-set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
+set(CPACK_PACKAGE_FILE_NAME "Lumivar-${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DIRECTORY "${LUMIVAR_BUILDS_DIR}/package")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# Each entry: build tree, project, install component, folder in the package.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${LUMIVAR_BUILDS_DIR}/win32;${PROJECT_NAME};binaries;/x86"
+  "${LUMIVAR_BUILDS_DIR}/win64;${PROJECT_NAME};binaries;/x64"
+  "${CMAKE_BINARY_DIR};${PROJECT_NAME};shared;/")
 
-install(FILES "${PROJECT_SOURCE_DIR}/docs/host-guide.md" DESTINATION docs)
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/" DESTINATION examples)
+install(FILES "${PROJECT_SOURCE_DIR}/docs/host-guide.md" DESTINATION docs COMPONENT shared)
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/" DESTINATION examples COMPONENT shared)
 install(FILES "${PROJECT_SOURCE_DIR}/virtual-interface/PACKAGE-README.txt"
-        DESTINATION virtual-interface RENAME README.txt)
+        DESTINATION virtual-interface RENAME README.txt COMPONENT binaries)
 
 include(CPack)

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Windows binaries and the release package (a ZIP) and says where it is.
+# Builds the 32-bit and the 64-bit Windows binaries and the release package that holds both
+# (a ZIP), and says where it is.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/setup.sh"
 
 ensure_packages || exit 1
 build_win32 || exit 1
-(cd "$win32_build" && cpack -G ZIP >/dev/null) || exit 1
-ls "$win32_build"/package/*.zip
+build_win64 || exit 1
+rm -f "$build_root"/package/Lumivar-*.zip
+(cd "$win64_build" && cpack -G ZIP >/dev/null) || exit 1
+ls "$build_root"/package/Lumivar-*.zip

@@ -1,4 +1,6 @@
-// Calling Lumivar.dll from C#. Build for x86: the library is a 32-bit DLL.
+// Calling Lumivar.dll from C#. Put the Lumivar.dll of the program's bitness beside it: the
+// package's x86 one for a program built for x86, its x64 one for x64 (and for Any CPU on
+// 64-bit Windows).
 using System;
 using System.Runtime.InteropServices;
 using System.Threading;

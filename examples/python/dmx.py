@@ -1,4 +1,8 @@
-"""Calling Lumivar.dll from Python with ctypes. Needs a 32-bit Python: the library is 32-bit."""
+"""Calling Lumivar.dll from Python with ctypes.
+
+Put the Lumivar.dll of the Python's bitness beside this file: the package's x86 one for a
+32-bit Python, its x64 one for a 64-bit Python (struct.calcsize("P") * 8 says which).
+"""
 import ctypes
 import os
 import time
