@@ -16,6 +16,12 @@ TEST_F(OpenCloseTest, CloseWithNothingOpenIsSilent) {
 TEST_F(OpenCloseTest, OpenSetsTheLineUpAndSendsOnlyAfterBothBoxes) {
   ASSERT_EQ(library.Lumivar(), 1);
   EXPECT_THAT(platform.BoxTexts(), ElementsAre(expected::kBanner, expected::kReady));
+  const std::vector<fakes::ShownBox> boxes = platform.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].driverCallsBefore, 8u) << "the banner follows the whole set-up";
+  EXPECT_EQ(boxes[1].driverCallsBefore, 8u) << "no frame before the Ready box";
+  EXPECT_EQ(boxes[1].threadsStartedBefore, 0) << "the sender starts once Ready is dismissed";
+  EXPECT_EQ(platform.ThreadsStarted(), 1);
   ASSERT_TRUE(WaitForFrames(1));
 
   const std::vector<fakes::DriverCall> calls = driver().Calls();

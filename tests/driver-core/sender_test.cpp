@@ -2,6 +2,7 @@
 // stops wherever the sender is, and the frame hand-over under concurrent updates.
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "core_fixture.h"
@@ -166,6 +167,7 @@ struct StopPlaceCase {
   const char* name;
   std::int32_t dmxRate;
   int writeMicros;
+  std::uint32_t pauseMs; // every pause the sender asked for, up to the stop
 };
 
 void PrintTo(const StopPlaceCase& c, std::ostream* out) { *out << c.name; }
@@ -182,20 +184,48 @@ TEST_P(StopTest, CloseStopsTheSenderBeforeItsFtClose) {
   EXPECT_EQ(library.CloseDmx(), 1);
   EXPECT_EQ(driver().CallNames().back(), "FT_Close");
   EXPECT_EQ(driver().OverlappingCalls(), 0);
+  // The stop wakes any pause, so only what was asked for shows a pause that would stall.
+  EXPECT_THAT(platform.Pauses(), ::testing::Each(GetParam().pauseMs));
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, StopTest,
-                         ::testing::Values(StopPlaceCase{"LongPause", 100000, 200},
-                                           StopPlaceCase{"LongWrite", 0, 50000},
-                                           StopPlaceCase{"NegativePauseNeverStalls", -5, 200}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Places, StopTest,
+    ::testing::Values(StopPlaceCase{"LongPause", 100000, 200, 100000},
+                      StopPlaceCase{"LongWrite", 0, 50000, 0},
+                      StopPlaceCase{"NegativePauseNeverStalls", -5, 200, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(SenderTest, NegativePauseMeansNoPause) {
+struct PauseCase {
+  const char* name;
+  std::int32_t dmxRate;
+  std::uint32_t pauseMs;
+};
+
+void PrintTo(const PauseCase& c, std::ostream* out) { *out << c.name; }
+
+class PauseTest : public SenderTest, public ::testing::WithParamInterface<PauseCase> {};
+
+// Stepped, so that the pauses take no time: four frames, each followed by the pause the rate
+// asks for, and none at all for a rate of zero or less.
+TEST_P(PauseTest, EveryFrameIsFollowedByThePauseOfTheRate) {
+  platform.steppedThreads = true;
   platform.Script({fakes::kOk});
-  library.SetDmxRate(-1);
-  OpenInterface();
-  EXPECT_TRUE(WaitForFrames(20));
+  library.SetDmxRate(GetParam().dmxRate);
+  ASSERT_EQ(library.Lumivar(), 1);
+  platform.RunFree(4);
+  platform.WaitUntilParked();
+  ASSERT_EQ(platform.WorkerPlace(), fakes::FakePlatform::Place::Pause);
+  EXPECT_EQ(driver().FrameCount(), 4u);
+  const std::uint32_t pause = GetParam().pauseMs;
+  EXPECT_THAT(platform.Pauses(), ElementsAre(pause, pause, pause, pause));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, PauseTest,
+    ::testing::Values(PauseCase{"Thirty", 30, 30}, PauseCase{"Largest", 2147483647, 2147483647u},
+                      PauseCase{"Zero", 0, 0}, PauseCase{"MinusOne", -1, 0},
+                      PauseCase{"Lowest", -2147483647 - 1, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Two host threads hand over frames as fast as they can, each frame all one value: every
 // frame on the line must be all one value too.
@@ -212,16 +242,21 @@ TEST_F(SenderTest, ConcurrentUpdatesNeverTearAFrame) {
       library.UpdateDmx(frame);
     }
   };
+  const std::size_t first = driver().FrameCount();
   std::thread even(writer, 0);
   std::thread odd(writer, 1);
-  WaitForFrames(driver().FrameCount() + 200);
+  const bool sent = WaitForFrames(first + 200);
   done = true;
   even.join();
   odd.join();
-  for (const fakes::SentFrame& frame : driver().Frames()) {
+  ASSERT_TRUE(sent) << "the sender went on while the frames were handed over";
+  std::set<std::uint8_t> values;
+  for (const fakes::SentFrame& frame : driver().Frames(first)) {
     ASSERT_TRUE(std::all_of(frame.slots.begin(), frame.slots.end(),
                             [&](std::uint8_t v) { return v == frame.slots[0]; }));
+    values.insert(frame.slots[0]);
   }
+  EXPECT_GT(values.size(), 1u) << "the frames on the line follow the hand-overs";
 }
 
 } // namespace

@@ -191,9 +191,12 @@ int FakePlatform::AskYesNo(const char* title, const char* text) { return Show(ti
 // Records the box and answers it from the script. A held box waits for the test's answer,
 // or ends unanswered when its thread is asked to stop, as the real box is taken away.
 int FakePlatform::Show(const char* title, const char* text, bool yesNo) {
+  const std::size_t driverCalls = FakeDriver::Instance().Calls().size();
   std::unique_lock<std::mutex> lock(mutex_);
   boxes_.push_back({title, text, yesNo, std::this_thread::get_id()});
   const std::size_t index = boxes_.size() - 1;
+  boxes_[index].driverCallsBefore = driverCalls;
+  boxes_[index].threadsStartedBefore = threadsStarted_;
   Thread* thread = Thread::current;
   if (steppedThreads && thread != nullptr) {
     if (!thread->StopRequested() && thread->Park(lock, Place::Box)) {
@@ -229,7 +232,13 @@ FakePlatform::StartThread(lumivar::ThreadBody body, void* context) {
   auto thread = std::make_unique<Thread>(*this, body, context);
   std::lock_guard<std::mutex> lock(mutex_);
   newest_ = thread.get();
+  ++threadsStarted_;
   return thread;
+}
+
+int FakePlatform::ThreadsStarted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return threadsStarted_;
 }
 
 void FakePlatform::LetOtherThreadsRun() { std::this_thread::yield(); }

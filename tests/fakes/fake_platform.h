@@ -30,6 +30,10 @@ struct ShownBox {
   bool yesNo;
   std::thread::id thread;
   bool takenAway = false; // closed by a stop, not by an answer
+  // What had happened when it showed: boxes are answered at once, so only these tie a box
+  // to the driver calls and threads around it.
+  std::size_t driverCallsBefore = 0;
+  int threadsStartedBefore = 0;
 };
 
 class FakePlatform final : public lumivar::Platform {
@@ -74,6 +78,7 @@ public:
   std::vector<std::string> BoxTexts() const; // "title / text" for each box
   int ModulesHeld() const { return modulesHeld_; }
   int ThreadsRunning() const { return threadsRunning_; }
+  int ThreadsStarted() const;
 
   // Polls `done` until it holds or five seconds have passed.
   static bool WaitFor(const std::function<bool()>& done);
@@ -102,6 +107,7 @@ private:
   Thread* newest_ = nullptr;
   int modulesHeld_ = 0;
   std::atomic<int> threadsRunning_{0};
+  int threadsStarted_ = 0;
 };
 
 } // namespace fakes
