@@ -11,6 +11,17 @@
 #include "test_folders.h"
 #include "tester_process.h"
 
+namespace recorded {
+
+// Names in a failure's listing of calls.
+void PrintTo(Export called, std::ostream* out) {
+  constexpr const char* kNames[] = {"Lumivar", "CloseDmx", "UpdateDmx", "SetDmxRate",
+                                    "SetStartCode"};
+  *out << kNames[static_cast<std::size_t>(called)];
+}
+
+} // namespace recorded
+
 namespace {
 
 using recorded::Export;
@@ -40,14 +51,16 @@ std::vector<Export> ExportsOf(const std::vector<recorded::Call>& calls) {
 class TesterSendTest : public ::testing::Test {
 protected:
   // Presses "Update Once" and gives back the frame of the UpdateDmx call it made, which must be
-  // the only call since the last one.
+  // the one call after those the test has accounted for: a stray call before the press,
+  // however shortly before, shows as one call too many.
   Levels UpdateOnce() {
-    const std::size_t before = record.Calls().size();
+    const std::size_t before = accountedCalls;
     tester.Click(tab::kUpdateOnce);
     EXPECT_TRUE(record.WaitForCalls(before + 1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // room for a wrong second call
     const std::vector<recorded::Call> calls = record.Calls();
-    EXPECT_EQ(calls.size(), before + 1);
+    accountedCalls = calls.size();
+    EXPECT_THAT(ExportsOf(calls), ::testing::SizeIs(before + 1));
     if (calls.size() <= before) {
       return {};
     }
@@ -58,6 +71,7 @@ protected:
 
   CallRecord record;
   TesterProcess tester{TestFolder("recording")};
+  std::size_t accountedCalls = 0; // the calls the test has expected so far
 };
 
 TEST_F(TesterSendTest, UpdateOnceRightAfterStartHands512Zeros) {
@@ -132,6 +146,7 @@ TEST_F(TesterSendTest, AutoSendOffStopsTheTicksAndEnablesUpdateOnce) {
   const std::size_t ticks = UpdateDmxCalls();
   std::this_thread::sleep_for(std::chrono::milliseconds(500)); // seven ticks' time
   EXPECT_EQ(UpdateDmxCalls(), ticks);
+  accountedCalls = record.Calls().size();
   EXPECT_EQ(UpdateOnce(), Levels{});
 }
 

@@ -57,10 +57,12 @@ public:
 
   void Click(int tabOrder);
   // A thumb drag of slider `index` from where it stands to `position`, as the scroll bar
-  // reports one: tracked moves, then the release. Waits until the thumb is there.
+  // reports one: tracked moves, then the release. Waits until the thumb is there and the
+  // tester has handled the release.
   void Drag(int index, int position);
   // One move by an arrow, the trough or a key (SB_LINEUP, SB_PAGEDOWN, SB_TOP, ...), with the
-  // end of scrolling after it. Waits until the thumb has moved to `expectedPosition`.
+  // end of scrolling after it. Waits until the thumb has moved to `expectedPosition` and the
+  // tester has handled the end of scrolling.
   void Move(int index, int request, int expectedPosition);
   int Position(int index) const;
   void SetText(int tabOrder, const std::string& text);
@@ -76,6 +78,8 @@ public:
 
 private:
   void PostScroll(int index, int request, int position);
+  void WaitUntilPostedMessagesHandled();
+  bool RateBoxModified() const;
 
   PROCESS_INFORMATION process_{};
   HWND window_ = nullptr;

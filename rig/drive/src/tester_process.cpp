@@ -137,6 +137,7 @@ void TesterProcess::Drag(int index, int position) {
                          std::to_string(Position(index)) + ", dragged to " +
                          std::to_string(position));
   }
+  WaitUntilPostedMessagesHandled();
 }
 
 void TesterProcess::Move(int index, int request, int expectedPosition) {
@@ -147,6 +148,26 @@ void TesterProcess::Move(int index, int request, int expectedPosition) {
                          std::to_string(Position(index)) + ", expected " +
                          std::to_string(expectedPosition));
   }
+  WaitUntilPostedMessagesHandled();
+}
+
+// The thumb stands where it should once the report that puts it there is handled; the
+// reports after it (the release, the end of scrolling) may still wait in the queue. The tester's thread takes posted messages in the order
+// they were posted, so once a flip of the rate box's "modified" flag, posted after them,
+// shows, they have all been handled. The tester never reads that flag.
+void TesterProcess::WaitUntilPostedMessagesHandled() {
+  const bool flipped = !RateBoxModified();
+  PostMessageA(Control(tab::kRate), EM_SETMODIFY, flipped ? TRUE : FALSE, 0);
+  if (!WaitFor([&] { return RateBoxModified() == flipped; })) {
+    drive::ReportProblem("the tester did not get through the messages posted to it");
+  }
+}
+
+bool TesterProcess::RateBoxModified() const {
+  DWORD_PTR modified = 0;
+  SendMessageTimeoutA(Control(tab::kRate), EM_GETMODIFY, 0, 0, SMTO_ABORTIFHUNG,
+                      kCrossProcessTimeoutMs, &modified);
+  return modified != 0;
 }
 
 int TesterProcess::Position(int index) const {
