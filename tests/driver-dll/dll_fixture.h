@@ -62,6 +62,16 @@ protected:
     return frame.value_or(virtual_interface::Frame{});
   }
   std::uint64_t OpenHandle() const { return device.ReadCounters().openHandle; }
+  // Every call before calls[close] had handed control back to its caller before that close
+  // was entered: the close waited for it.
+  static void ExpectReturnedBeforeTheClose(const std::vector<virtual_interface::Call>& calls,
+                                           std::size_t close) {
+    for (std::size_t i = 0; i < close; ++i) {
+      EXPECT_NE(calls[i].returnNs, 0u) << "call " << calls[i].number << " never returned";
+      EXPECT_LE(calls[i].returnNs, calls[close].entryNs)
+          << "call " << calls[i].number << " returned after the close began";
+    }
+  }
   void ExpectNoViolations() const {
     const virtual_interface::Counters counters = device.ReadCounters();
     EXPECT_EQ(counters.callsOnHandleNotOpen, 0u);

@@ -91,10 +91,7 @@ TEST_F(DllOpenCloseTest, CloseStopsTheSenderBeforeItsFtClose) {
   EXPECT_EQ(OpenHandle(), 0u);
   const std::vector<virtual_interface::Call> calls = device.Calls();
   ASSERT_EQ(calls.back().entryPoint, VI_FT_Close) << "no driver call after the close";
-  const virtual_interface::Call& close = calls.back();
-  for (auto call = calls.begin(); call + 1 != calls.end(); ++call) {
-    EXPECT_LE(call->exitNs, close.entryNs) << "call " << call->number << " overlaps the close";
-  }
+  ExpectReturnedBeforeTheClose(calls, calls.size() - 1);
   EXPECT_EQ(dll.CloseDmx(), 0);
   EXPECT_EQ(robot->Boxes().size(), 3u);
   ExpectNoViolations();

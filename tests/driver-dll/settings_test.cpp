@@ -1,4 +1,7 @@
 // The setters of the real library and what the frames then carry.
+#include <algorithm>
+#include <cstdint>
+
 #include "dll_fixture.h"
 
 namespace {
@@ -33,10 +36,17 @@ INSTANTIATE_TEST_SUITE_P(Codes, DllStartCodeTest,
                                            StartCodeCase{"InRange", 200, 200}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// The line time of a frame without its pause: the two break calls of 250 us each and 513
+// bytes (start code and slots) of 44 us.
+constexpr std::uint64_t kFrameLineNs = 2 * 250'000 + 513 * 44'000;
+// A frame may come later than its line time and pause by the host's scheduling; the shorter of
+// two frames comes less than this late, well below the 30 ms pause a new rate replaces.
+constexpr std::uint64_t kSchedulingSlackNs = 15'000'000;
+
 struct RateCase {
   const char* name;
   std::int32_t rate;
-  std::uint64_t leastPeriodNs; // the 513 slots take 22.572 ms; the pause comes on top
+  std::uint64_t pauseNs; // what the sender must wait after each frame
   const char* box;
 };
 
@@ -51,18 +61,24 @@ TEST_P(DllRateTest, ThePauseFollowsEveryFrame) {
   EXPECT_EQ(dll.SetDmxRate(c.rate), c.rate);
   EXPECT_THAT(Boxes(), ElementsAre(c.box));
   const std::uint64_t from = device.ReadCounters().framesTotal;
-  ASSERT_TRUE(WaitForFrames(from + 3));
-  // The frame that began after the store and the one after it were paced by the new pause.
-  const auto frame = device.ReadFrame(from + 1);
-  ASSERT_TRUE(frame.has_value());
-  EXPECT_GE(frame->periodNs, c.leastPeriodNs);
+  ASSERT_TRUE(WaitForFrames(from + 4));
+  // The frame that began after the store and the one after it were paced by the new pause:
+  // the shorter of them shows the pause without most of the scheduling delays.
+  std::uint64_t shortestNs = UINT64_MAX;
+  for (const std::uint64_t number : {from + 1, from + 2}) {
+    const auto frame = device.ReadFrame(number);
+    ASSERT_TRUE(frame.has_value());
+    shortestNs = std::min(shortestNs, frame->periodNs);
+  }
+  EXPECT_GE(shortestNs, kFrameLineNs + c.pauseNs);
+  EXPECT_LT(shortestNs, kFrameLineNs + c.pauseNs + kSchedulingSlackNs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, DllRateTest,
-    ::testing::Values(RateCase{"Zero", 0, 22'572'000, "Change Rate Value / Changed to 0"},
-                      RateCase{"Negative", -5, 22'572'000, "Change Rate Value / Changed to -5"},
-                      RateCase{"OneSecond", 1000, 1'022'572'000,
+    ::testing::Values(RateCase{"Zero", 0, 0, "Change Rate Value / Changed to 0"},
+                      RateCase{"Negative", -5, 0, "Change Rate Value / Changed to -5"},
+                      RateCase{"OneSecond", 1000, 1'000'000'000,
                                "Change Rate Value / Changed to 1000"}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -3,6 +3,7 @@
 // set-up of a reconnect. Every case ends with the device given back, the interface closed or
 // not as the place says, no driver call of the sender after the stop, no box left on screen,
 // and, once the library is unloaded, nothing of the process's left behind.
+#include <algorithm>
 #include <chrono>
 
 #include "dll_fixture.h"
@@ -146,11 +147,18 @@ TEST_P(StopMatrixTest, EndsWithTheDeviceFreeAndNothingAfterTheStop) {
   EXPECT_EQ(OpenHandle(), 0u) << "the device is given back";
   Sleep(200);
   EXPECT_EQ(device.ReadCounters().callsTotal, callsAfterStop) << "nothing calls the driver after";
-  for (const auto& call : device.Calls()) {
-    if (call.entryPoint == VI_FT_Close && call.threadId != sender) {
-      break; // the host's close: every call before it has returned
+  // Up to the host's close, if it made one (the sender may have closed a lost device itself),
+  // every call returned, and returned before that close began.
+  const std::vector<virtual_interface::Call> calls = device.Calls();
+  const auto hostClose = std::find_if(calls.begin(), calls.end(), [&](const auto& call) {
+    return call.entryPoint == VI_FT_Close && call.threadId != sender;
+  });
+  if (hostClose != calls.end()) {
+    ExpectReturnedBeforeTheClose(calls, static_cast<std::size_t>(hostClose - calls.begin()));
+  } else {
+    for (const auto& call : calls) {
+      EXPECT_NE(call.returnNs, 0u) << "call " << call.number << " never returned";
     }
-    EXPECT_NE(call.returnNs, 0u) << "call " << call.number << " never returned";
   }
   ExpectNoViolations();
   // After a CloseDmx the library keeps its stopped sender's handles until it opens again or
