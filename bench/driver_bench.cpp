@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_figures.h"
 #include "box_robot.h"
 #include "lumivar.h"
 #include "virtual_interface_client.h"
@@ -25,6 +26,8 @@ namespace {
 
 using lumivar::boxrobot::Answer;
 using lumivar::boxrobot::BoxRobot;
+using bench::Median;
+using bench::Percentile;
 using virtual_interface::Call;
 
 template <typename Fn> void Bind(HMODULE module, const char* name, Fn& slot) {
@@ -42,14 +45,6 @@ struct Library {
   decltype(&::UpdateDmx) UpdateDmx = nullptr;
   decltype(&::SetDmxRate) SetDmxRate = nullptr;
 };
-
-double Percentile(std::vector<double> values, double fraction) {
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
-  return values[index];
-}
-
-double Median(const std::vector<double>& values) { return Percentile(values, 0.5); }
 
 double Micros(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
   LARGE_INTEGER frequency;
@@ -156,22 +151,11 @@ void MeasureSenderCpu(Library& lib, virtual_interface::Client& device) {
   device.WaitForFrames(device.ReadCounters().framesTotal + 2, std::chrono::seconds(30));
   const auto call = device.ReadCall(from + 1);
   HANDLE sender = OpenThread(THREAD_QUERY_INFORMATION, FALSE, call->threadId);
-  auto cpu = [&] {
-    FILETIME created{};
-    FILETIME ended{};
-    FILETIME kernel{};
-    FILETIME user{};
-    GetThreadTimes(sender, &created, &ended, &kernel, &user);
-    auto ticks = [](FILETIME t) {
-      return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
-    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7; // seconds
-  };
-  const double before = cpu();
+  const double before = bench::ProcessorSeconds(sender);
   const DWORD startTicks = GetTickCount();
   Sleep(5000);
   const double seconds = (GetTickCount() - startTicks) / 1000.0;
-  const double used = cpu() - before;
+  const double used = bench::ProcessorSeconds(sender) - before;
   CloseHandle(sender);
   std::printf("(d) sender CPU time at DmxRate 30: %.3f s over %.1f s = %.2f %% of a core\n", used,
               seconds, 100.0 * used / seconds);

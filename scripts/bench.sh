@@ -12,6 +12,8 @@ start_wine_session || exit 1
 status=0
 for build in "$win32_build" "$win64_build"; do
   echo "== $(basename "$build")"
-  "$root/rig/wine/wine-run" "$build/bench/driver_bench.exe" || status=1
+  for bench in driver_bench virtual_line_bench monitor_rate_bench; do
+    "$root/rig/wine/wine-run" "$build/bench/$bench.exe" || status=1
+  done
 done
 exit $status

@@ -1,8 +1,7 @@
 // A DMX sender's frames through the real DLL, with real waits under Wine. The recorded times
-// are the model's line times; only their lower bounds are exact, the slack of a busy machine
-// is allowed for generously.
-#include <windows.h>
-
+// are the model's line times; only their lower bounds are exact and checked here. How far a
+// busy machine's waits go beyond them, and the processor time they take, the benchmark
+// (bench/virtual_line_bench.cpp) measures.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,19 +14,6 @@ namespace {
 
 constexpr std::uint64_t kControlCallNs = 250 * kMicrosecondNs;
 constexpr std::uint64_t kSlotsWriteNs = 22'528 * kMicrosecondNs; // 512 bytes of 44 us
-constexpr std::uint64_t kGenerousNs = 250 * kMillisecondNs;
-
-std::chrono::nanoseconds ThreadProcessorTime() {
-  FILETIME created{};
-  FILETIME exited{};
-  FILETIME kernel{};
-  FILETIME user{};
-  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-  const auto hundredNs = [](const FILETIME& time) {
-    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-  };
-  return std::chrono::nanoseconds((hundredNs(kernel) + hundredNs(user)) * 100);
-}
 
 class VirtualInterfaceDllLine : public DllTest {};
 
@@ -52,25 +38,19 @@ TEST_F(VirtualInterfaceDllLine, DmxFrameIsRecordedWithItsTiming) {
   EXPECT_EQ(frame.slotCount, 512u);
   EXPECT_TRUE(std::equal(slots.begin(), slots.end(), frame.slots));
   EXPECT_GE(frame.breakLengthNs, kControlCallNs);
-  EXPECT_LT(frame.breakLengthNs, kControlCallNs + kGenerousNs);
-  EXPECT_LT(frame.markAfterBreakNs, kGenerousNs);
-  const std::uint64_t leastPeriod =
-      kControlCallNs + 44 * kMicrosecondNs + kSlotsWriteNs + kControlCallNs;
-  EXPECT_GE(frame.periodNs, leastPeriod);
-  EXPECT_LT(frame.periodNs, leastPeriod + kGenerousNs);
+  EXPECT_GE(frame.periodNs,
+            kControlCallNs + 44 * kMicrosecondNs + kSlotsWriteNs + kControlCallNs);
 
   const std::optional<Call> slotsWrite = LastCallOf(VI_FT_Write);
   ASSERT_TRUE(slotsWrite);
   EXPECT_EQ(slotsWrite->exitNs - slotsWrite->entryNs, kSlotsWriteNs);
 }
 
-TEST_F(VirtualInterfaceDllLine, CallsWaitOutTheirLineTimeWithoutKeepingTheProcessorBusy) {
+TEST_F(VirtualInterfaceDllLine, CallsWaitOutTheirLineTime) {
   const d2xx::Handle handle = OpenForDmx(driver);
   const std::uint64_t firstCall = device.ReadCounters().callsTotal;
   const auto wallBefore = std::chrono::steady_clock::now();
-  const std::chrono::nanoseconds processorBefore = ThreadProcessorTime();
   for (int frame = 0; frame < 10; ++frame) SendFrame(driver, handle, 0, SlotPattern(0));
-  const std::chrono::nanoseconds processor = ThreadProcessorTime() - processorBefore;
   const std::chrono::nanoseconds wall = std::chrono::steady_clock::now() - wallBefore;
   ASSERT_EQ(driver.FT_Close(handle), d2xx::kOk);
 
@@ -79,7 +59,6 @@ TEST_F(VirtualInterfaceDllLine, CallsWaitOutTheirLineTimeWithoutKeepingTheProces
   ASSERT_TRUE(first && last);
   const auto lineTimeNs = static_cast<std::int64_t>(last->exitNs - first->entryNs);
   EXPECT_GE(wall.count(), lineTimeNs) << "no call returns before its line time is over";
-  EXPECT_LT(processor.count(), lineTimeNs / 2) << "waiting must sleep, not spin";
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+// Measures the virtual interface's DMX line under Wine, as a sender that calls it back to back
+// sees it, and prints what it finds; it asserts nothing. Run it with scripts/bench.sh.
+//
+//  (e) break, mark after break and frame period as recorded, over the line time of the calls
+//      that make them: what the system's timed waits add on top;
+//  (f) the sending thread's processor time while its calls wait out their line time, as a
+//      share of that time: the waits sleep rather than spin.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "bench_figures.h"
+#include "d2xx.h"
+#include "virtual_interface_client.h"
+
+namespace {
+
+using bench::Median;
+using bench::Percentile;
+
+constexpr int kFrames = 40;
+constexpr std::uint32_t kSlots = 512;
+
+d2xx::Handle OpenForDmx(const virtual_interface::DriverEntryPoints& driver) {
+  d2xx::Handle handle = nullptr;
+  driver.FT_Open(0, &handle);
+  driver.FT_ResetDevice(handle);
+  driver.FT_SetBaudRate(handle, 250000);
+  driver.FT_SetDataCharacteristics(handle, d2xx::kBits8, d2xx::kStopBits2, d2xx::kParityNone);
+  driver.FT_SetFlowControl(handle, d2xx::kFlowNone, 0, 0);
+  driver.FT_ClrRts(handle);
+  driver.FT_Purge(handle, d2xx::kPurgeTx);
+  driver.FT_Purge(handle, d2xx::kPurgeRx);
+  return handle;
+}
+
+void SendFrame(const virtual_interface::DriverEntryPoints& driver, d2xx::Handle handle) {
+  static const std::uint8_t kStartCode = 0;
+  static const std::uint8_t kLevels[kSlots] = {};
+  std::uint32_t written = 0;
+  driver.FT_SetBreakOn(handle);
+  driver.FT_SetBreakOff(handle);
+  driver.FT_Write(handle, &kStartCode, 1, &written);
+  driver.FT_Write(handle, kLevels, kSlots, &written);
+}
+
+void PrintFigure(const char* what, const std::vector<double>& valuesUs, const char* lineTime) {
+  std::printf("    %-16s median %9.1f us, worst %9.1f us (line time %s)\n", what,
+              Median(valuesUs), Percentile(valuesUs, 1.0), lineTime);
+}
+
+} // namespace
+
+int main() {
+  virtual_interface::Client device;
+  if (!device.Reset()) {
+    std::fprintf(stderr, "the virtual interface does not load or is in use\n");
+    return 1;
+  }
+  const virtual_interface::DriverEntryPoints& driver = device.Driver();
+  const d2xx::Handle handle = OpenForDmx(driver);
+  const std::uint64_t firstCall = device.ReadCounters().callsTotal;
+  const double processorBefore = bench::ProcessorSeconds(GetCurrentThread());
+  for (int frame = 0; frame < kFrames; ++frame) {
+    SendFrame(driver, handle);
+  }
+  const double processor = bench::ProcessorSeconds(GetCurrentThread()) - processorBefore;
+  const std::uint64_t lastCall = device.ReadCounters().callsTotal - 1;
+  driver.FT_Close(handle);
+
+  std::vector<double> breakUs;
+  std::vector<double> markAfterBreakUs;
+  std::vector<double> periodUs;
+  for (const virtual_interface::Frame& frame : device.Frames()) {
+    breakUs.push_back(static_cast<double>(frame.breakLengthNs) / 1e3);
+    markAfterBreakUs.push_back(static_cast<double>(frame.markAfterBreakNs) / 1e3);
+    if ((frame.flags & VI_FRAME_COMPLETE) != 0) {
+      periodUs.push_back(static_cast<double>(frame.periodNs) / 1e3);
+    }
+  }
+  std::printf("(e) %d frames sent back to back:\n", kFrames);
+  // A control call takes 250 us of line time, a byte 44 us.
+  PrintFigure("break", breakUs, "250 us: the break-off call");
+  PrintFigure("mark after break", markAfterBreakUs, "none: the start code's write begins it");
+  PrintFigure("period", periodUs, "23072 us: two control calls and 513 bytes");
+
+  const auto first = device.ReadCall(firstCall);
+  const auto last = device.ReadCall(lastCall);
+  if (first && last) {
+    const double lineSeconds = static_cast<double>(last->exitNs - first->entryNs) / 1e9;
+    std::printf("(f) the sending thread's processor time over the line time of its %llu calls: "
+                "%.3f s / %.3f s = %.1f %%\n",
+                static_cast<unsigned long long>(lastCall - firstCall + 1), processor,
+                lineSeconds, 100.0 * processor / lineSeconds);
+  }
+  return 0;
+}
