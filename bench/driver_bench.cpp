@@ -145,7 +145,7 @@ double MeasureStop(Library& lib, virtual_interface::Client& device, std::int32_t
   return static_cast<double>(close->entryNs - before) / 1e6;
 }
 
-void MeasureSenderCpu(Library& lib, virtual_interface::Client& device) {
+void MeasureSenderCpu(Library& lib, const virtual_interface::Client& device) {
   lib.SetDmxRate(30);
   const std::uint64_t from = device.ReadCounters().callsTotal;
   device.WaitForFrames(device.ReadCounters().framesTotal + 2, std::chrono::seconds(30));
