@@ -20,7 +20,7 @@ namespace {
 using bench::Median;
 using bench::Percentile;
 
-constexpr int kFrames = 40;
+constexpr int kFrames = 200; // about 4.7 s: the system counts processor time in 10 ms steps
 constexpr std::uint32_t kSlots = 512;
 
 d2xx::Handle OpenForDmx(const virtual_interface::DriverEntryPoints& driver) {
