@@ -21,6 +21,22 @@ using lumivar::boxrobot::Answer;
 using lumivar::boxrobot::BoxRobot;
 using lumivar::boxrobot::Outcome;
 
+// Pulls the device out between two frames of a sending library, so that both writes of the
+// next frame fail and show their boxes. Pulled between the start code's write and the slots'
+// write, only the second would fail. Once the newest frame's slots are out and no call is
+// under way, the sender is in its pause or at least two break calls (500 us) before its next
+// write. It needs a pause to look into (the 30 ms of the default rate): with none, the sender
+// is nearly always inside a call.
+inline void UnplugBetweenFrames(virtual_interface::Client& device) {
+  EXPECT_TRUE(WaitFor([&] {
+    const std::uint64_t frames = device.ReadCounters().framesTotal;
+    const std::optional<virtual_interface::Frame> newest =
+        frames > 0 ? device.ReadFrame(frames - 1) : std::nullopt;
+    return newest && newest->slotCount == 512 && !device.CallInProgress();
+  })) << "the sender sends no whole frame";
+  device.SetDevicePresent(false);
+}
+
 // GoogleTest deletes its fixtures through ::testing::Test, whose destructor is public.
 class DllTest : public ::testing::Test { // NOLINT(cppcoreguidelines-virtual-class-destructor)
 protected:

@@ -20,7 +20,7 @@ protected:
     OpenInterface();
     lostHandle = OpenHandle();
     Script(std::move(script));
-    device.SetDevicePresent(false);
+    UnplugBetweenFrames(device);
   }
   // The thread that made the sender's writes.
   std::uint32_t SenderThreadId() const {
@@ -66,7 +66,7 @@ TEST_F(DllSenderTest, ReconnectOnTheSenderThreadResumesWithStartCodeZero) {
   dll.SetStartCode(77);
   lostHandle = OpenHandle();
   Script({Answer::Ok, Answer::Ok, Answer::Leave, Answer::Ok, Answer::Ok});
-  device.SetDevicePresent(false);
+  UnplugBetweenFrames(device);
   ASSERT_TRUE(robot->WaitForBoxes(3));
   device.SetDevicePresent(true);
   const std::uint64_t framesBefore = device.ReadCounters().framesTotal;

@@ -79,7 +79,7 @@ TEST_F(DllSoakTest, TwoHundredUnplugAndPlugBackCyclesAnsweredYes) {
     // Two write errors, the question (left open while the device comes back), the
     // reconnect notice and the new banner.
     Script({Answer::Ok, Answer::Ok, Answer::Leave, Answer::Ok, Answer::Ok});
-    device.SetDevicePresent(false);
+    UnplugBetweenFrames(device);
     ASSERT_TRUE(robot->WaitForBoxes(3)) << "cycle " << cycle;
     device.SetDevicePresent(true);
     const std::uint64_t frames = device.ReadCounters().framesTotal;

@@ -68,7 +68,7 @@ public:
     OpenInterface();
     device.SetHold(VI_FT_SetBaudRate, 2s);
     Script({Answer::Ok, Answer::Ok, Answer::Leave, Answer::Ok});
-    device.SetDevicePresent(false);
+    UnplugBetweenFrames(device);
     ASSERT_TRUE(robot->WaitForBoxes(3));
     device.SetDevicePresent(true);
     ASSERT_TRUE(robot->AnswerBox(2, Answer::Yes));
@@ -100,7 +100,7 @@ protected:
   void LoseTheInterfaceAndHoldBox(std::vector<Answer> script, std::size_t held) {
     OpenInterface();
     Script(std::move(script));
-    device.SetDevicePresent(false);
+    UnplugBetweenFrames(device);
     ASSERT_TRUE(robot->WaitForBoxes(held + 1)) << lumivar::boxrobot::Describe(robot->Boxes());
     heldBox = held;
     sender = robot->Box(held).threadId;

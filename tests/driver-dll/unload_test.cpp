@@ -39,7 +39,7 @@ TEST_P(DllUnloadTest, FreeLibraryStopsClosesAndReleasesTheDriver) {
     }
     if (c.questionOpen) {
       const std::size_t shown = robot.Boxes().size();
-      device.SetDevicePresent(false);
+      UnplugBetweenFrames(device);
       ASSERT_TRUE(robot.WaitForBoxes(shown + 3)); // two write errors, then the question
     }
   }
