@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "d2xx.h"
+#include "dmx_frames.h"
 #include "drive_problems.h"
 #include "line_view.h"
 #include "monitor_process.h"
@@ -26,17 +26,7 @@ namespace {
 using bench::Median;
 using bench::Percentile;
 
-constexpr std::uint32_t kSlots = 512;
-
 void PrintProblem(const std::string& problem) { std::fprintf(stderr, "%s\n", problem.c_str()); }
-
-d2xx::Handle OpenForDmx(const virtual_interface::DriverEntryPoints& driver) {
-  d2xx::Handle handle = nullptr;
-  driver.FT_Open(0, &handle);
-  driver.FT_SetBaudRate(handle, 250000);
-  driver.FT_SetDataCharacteristics(handle, d2xx::kBits8, d2xx::kStopBits2, d2xx::kParityNone);
-  return handle;
-}
 
 } // namespace
 
@@ -48,20 +38,14 @@ int main() {
     return 1;
   }
   const virtual_interface::DriverEntryPoints& driver = device.Driver();
-  const d2xx::Handle handle = OpenForDmx(driver);
+  const d2xx::Handle handle = bench::OpenForDmx(driver);
   MonitorProcess monitor("--pid " + std::to_string(GetCurrentProcessId()),
                          ProgramFolder() + "\\" LUMIVAR_MONITOR_FROM_BENCH);
 
   std::atomic<bool> sending{true};
   std::thread sender([&] {
-    const std::uint8_t startCode = 0;
-    const std::uint8_t levels[kSlots] = {};
-    std::uint32_t written = 0;
     while (sending) {
-      driver.FT_SetBreakOn(handle);
-      driver.FT_SetBreakOff(handle);
-      driver.FT_Write(handle, &startCode, 1, &written);
-      driver.FT_Write(handle, levels, kSlots, &written);
+      bench::SendFrame(driver, handle);
     }
   });
   Sleep(1500); // the monitor's rate needs a few looks at the counter first

@@ -12,40 +12,17 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "d2xx.h"
+#include "dmx_frames.h"
 #include "virtual_interface_client.h"
 
 namespace {
 
 using bench::Median;
+using bench::OpenForDmx;
 using bench::Percentile;
+using bench::SendFrame;
 
 constexpr int kFrames = 200; // about 4.7 s: the system counts processor time in 10 ms steps
-constexpr std::uint32_t kSlots = 512;
-
-d2xx::Handle OpenForDmx(const virtual_interface::DriverEntryPoints& driver) {
-  d2xx::Handle handle = nullptr;
-  driver.FT_Open(0, &handle);
-  driver.FT_ResetDevice(handle);
-  driver.FT_SetBaudRate(handle, 250000);
-  driver.FT_SetDataCharacteristics(handle, d2xx::kBits8, d2xx::kStopBits2, d2xx::kParityNone);
-  driver.FT_SetFlowControl(handle, d2xx::kFlowNone, 0, 0);
-  driver.FT_ClrRts(handle);
-  driver.FT_Purge(handle, d2xx::kPurgeTx);
-  driver.FT_Purge(handle, d2xx::kPurgeRx);
-  return handle;
-}
-
-void SendFrame(const virtual_interface::DriverEntryPoints& driver, d2xx::Handle handle) {
-  static const std::uint8_t kStartCode = 0;
-  static const std::uint8_t kLevels[kSlots] = {};
-  std::uint32_t written = 0;
-  driver.FT_SetBreakOn(handle);
-  driver.FT_SetBreakOff(handle);
-  driver.FT_Write(handle, &kStartCode, 1, &written);
-  driver.FT_Write(handle, kLevels, kSlots, &written);
-}
-
 void PrintFigure(const char* what, const std::vector<double>& valuesUs, const char* lineTime) {
   std::printf("    %-16s median %9.1f us, worst %9.1f us (line time %s)\n", what,
               Median(valuesUs), Percentile(valuesUs, 1.0), lineTime);

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -79,13 +80,16 @@ protected:
   }
   std::uint64_t OpenHandle() const { return device.ReadCounters().openHandle; }
   // Every call before calls[close] had handed control back to its caller before that close
-  // was entered: the close waited for it.
+  // was entered: the close waited for it. With `close` past the end (no close was made),
+  // every call has returned.
   static void ExpectReturnedBeforeTheClose(const std::vector<virtual_interface::Call>& calls,
                                            std::size_t close) {
-    for (std::size_t i = 0; i < close; ++i) {
+    for (std::size_t i = 0; i < std::min(close, calls.size()); ++i) {
       EXPECT_NE(calls[i].returnNs, 0u) << "call " << calls[i].number << " never returned";
-      EXPECT_LE(calls[i].returnNs, calls[close].entryNs)
-          << "call " << calls[i].number << " returned after the close began";
+      if (close < calls.size()) {
+        EXPECT_LE(calls[i].returnNs, calls[close].entryNs)
+            << "call " << calls[i].number << " returned after the close began";
+      }
     }
   }
   void ExpectNoViolations() const {

@@ -153,13 +153,7 @@ TEST_P(StopMatrixTest, EndsWithTheDeviceFreeAndNothingAfterTheStop) {
   const auto hostClose = std::find_if(calls.begin(), calls.end(), [&](const auto& call) {
     return call.entryPoint == VI_FT_Close && call.threadId != sender;
   });
-  if (hostClose != calls.end()) {
-    ExpectReturnedBeforeTheClose(calls, static_cast<std::size_t>(hostClose - calls.begin()));
-  } else {
-    for (const auto& call : calls) {
-      EXPECT_NE(call.returnNs, 0u) << "call " << call.number << " never returned";
-    }
-  }
+  ExpectReturnedBeforeTheClose(calls, static_cast<std::size_t>(hostClose - calls.begin()));
   ExpectNoViolations();
   // After a CloseDmx the library keeps its stopped sender's handles until it opens again or
   // is unloaded.

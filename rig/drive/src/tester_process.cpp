@@ -152,9 +152,10 @@ void TesterProcess::Move(int index, int request, int expectedPosition) {
 }
 
 // The thumb stands where it should once the report that puts it there is handled; the
-// reports after it (the release, the end of scrolling) may still wait in the queue. The tester's thread takes posted messages in the order
-// they were posted, so once a flip of the rate box's "modified" flag, posted after them,
-// shows, they have all been handled. The tester never reads that flag.
+// reports after it (the release, the end of scrolling) may still wait in the queue. The
+// tester's thread takes posted messages in the order they were posted, so once a flip of the
+// rate box's "modified" flag, posted after them, shows, they have all been handled. The
+// tester never reads that flag.
 void TesterProcess::WaitUntilPostedMessagesHandled() {
   const bool flipped = !RateBoxModified();
   PostMessageA(Control(tab::kRate), EM_SETMODIFY, flipped ? TRUE : FALSE, 0);

@@ -4,9 +4,10 @@
 //
 // Every count is read from the system, not from the process's own bookkeeping. The handles
 // are found by asking the system about each of the process's handle values in turn, up to
-// the first 256 free values in a row; a reading takes 10 to 30 ms. Not used, and why:
-// GetProcessHandleCount, which reports 0 under Wine whatever the process holds, and the
-// system's list of every process's handles, which Wine's server can crash listing.
+// the first 256 free values in a row, with NtQueryObject; a reading takes 10 to 30 ms. Two
+// other ways to count are left alone on purpose: the count of GetProcessHandleCount, always 0
+// under Wine whatever the process holds, and the system's list of every process's handles,
+// which Wine's server can crash listing.
 //
 // Under this Wine the stack of the thread that ended last stays reserved (3 MB with the
 // default stack size) until the next thread of the process ends and gives it back: read
