@@ -6,9 +6,16 @@
 set -euo pipefail
 dll=$1 nm=$2 objdump=$3
 status=0
-# Defined symbols; on 32-bit Windows C names carry one more leading underscore.
-runtime=$("$nm" --defined-only "$dll" |
-  grep -E ' _*(pthread_[a-z_]+|sched_yield|_Unwind_[A-Za-z_]+|__register_frame_info[a-z_]*|__cxa_(throw|allocate_exception|begin_catch)|__gxx_personality_[a-z0-9]+)$' || true)
+# Defined symbols. A DLL without a symbol table would hide the runtime from this check, so
+# one with none to read fails it.
+symbols=$("$nm" --defined-only "$dll" 2>&1) ||
+  { echo "$(basename "$dll"): its symbols cannot be read: $symbols"; exit 1; }
+if ! grep -qE '^[0-9a-f]+ [A-Za-z] ' <<<"$symbols"; then
+  echo "$(basename "$dll") has no symbols to read: the runtime check needs an unstripped build"
+  exit 1
+fi
+# On 32-bit Windows C names carry one more leading underscore.
+runtime=$(grep -E ' _*(pthread_[a-z_]+|sched_yield|_Unwind_[A-Za-z_]+|__register_frame_info[a-z_]*|__cxa_(throw|allocate_exception|begin_catch)|__gxx_personality_[a-z0-9]+)$' <<<"$symbols" || true)
 if [ -n "$runtime" ]; then
   echo "$(basename "$dll") links the thread or exception runtime:"
   echo "$runtime" | head -n 20
