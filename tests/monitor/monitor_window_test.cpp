@@ -1,8 +1,10 @@
 // The real monitor window watching this process send DMX on the virtual interface: what it
 // shows, and what its buttons do to the sender.
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "monitor_fixture.h"
@@ -73,7 +75,9 @@ TEST_F(MonitorWindow, ChannelsBeyondAShortFrameAreNotInIt) {
 
 // How the rate is worked out from the counter is tested on its own (frame_rate_test.cpp);
 // how close the window's figure comes to the line's on a busy machine, the benchmark
-// measures (bench/monitor_rate_bench.cpp).
+// measures (bench/monitor_rate_bench.cpp). Here the figure only has to be of the line's
+// order: between a quarter and four times what the line carried over the same time, wide
+// enough for a loaded machine and narrow enough to catch a figure of the wrong scale.
 TEST_F(MonitorWindow, FramesPerSecondFollowTheSenderAndFallToZeroWhenItStops) {
   std::atomic<bool> sending{true};
   std::thread sender([&] {
@@ -82,13 +86,24 @@ TEST_F(MonitorWindow, FramesPerSecondFollowTheSenderAndFallToZeroWhenItStops) {
     }
   });
   ASSERT_TRUE(device.WaitForFrames(4, std::chrono::seconds(10)));
-  const bool shown = WaitFor([&] {
-    const std::optional<double> perSecond = NumberIn(monitor.Text(Readout::FramesPerSecond));
-    return perSecond && *perSecond > 0;
+  const auto start = std::chrono::steady_clock::now();
+  const std::uint64_t framesAtStart = device.ReadCounters().framesTotal;
+  std::string shown;
+  double lineRate = 0;
+  const bool follows = WaitFor([&] {
+    shown = monitor.Text(Readout::FramesPerSecond);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (elapsed < std::chrono::seconds(1)) {
+      return false; // the monitor's figure spans about a second of looks
+    }
+    lineRate = static_cast<double>(device.ReadCounters().framesTotal - framesAtStart) /
+               elapsed.count();
+    const std::optional<double> perSecond = NumberIn(shown);
+    return perSecond && *perSecond >= lineRate / 4 && *perSecond <= lineRate * 4;
   });
   sending = false;
   sender.join();
-  EXPECT_TRUE(shown) << "shows " << monitor.Text(Readout::FramesPerSecond) << " frames/s";
+  EXPECT_TRUE(follows) << "shows " << shown << " frames/s, the line carried " << lineRate;
   EXPECT_TRUE(monitor.WaitForText(Readout::FramesPerSecond, "0.0"));
 }
 
