@@ -77,8 +77,10 @@ private:
   std::vector<SentFrame> frames_;
   std::uint8_t pendingStartCode_ = 0;
   d2xx::Handle openHandle_ = nullptr;
-  // Every run from a Reset on hands out the same handles in the same order.
-  static constexpr std::uintptr_t kFirstHandle = 0x1000;
+  // Every run from a Reset on hands out the same handles in the same order. They lie above
+  // 4 GiB (the native builds are 64-bit), with the top bit of the low 32 bits set, so that a
+  // handle cut to 32 bits is another number, whether read as signed or unsigned.
+  static constexpr std::uintptr_t kFirstHandle = 0x1000'8000'1000;
   std::uintptr_t nextHandle_ = kFirstHandle;
   bool unplugged_ = false;
   int writeMicros_ = 200;

@@ -3,8 +3,17 @@
 namespace virtual_interface {
 namespace {
 
-// Recognisable in a debugger; far from null and from small integers a caller might pass.
-constexpr std::uintptr_t kFirstHandleValue = 0x56490000;
+// Recognisable in a debugger ("VI", 0x5649); far from null and from small integers a caller
+// might pass. The values use the pointer's whole width, as a real driver's heap addresses may:
+// in a 64-bit build above 4 GiB, so that a handle cut to 32 bits is another number; in a
+// 32-bit one at or above 0x80000000 (a large-address-aware host), so that read as signed it is
+// negative. The low 32 bits have their top bit set in both, so a cut handle differs again
+// whether it is read as signed or unsigned.
+#if UINTPTR_MAX > UINT32_MAX
+constexpr std::uintptr_t kFirstHandleValue = 0x5649'D649'0000;
+#else
+constexpr std::uintptr_t kFirstHandleValue = 0xD649'0000;
+#endif
 // Keeps handle values 16-byte apart, like addresses of separate objects.
 constexpr std::uintptr_t kHandleStride = 0x10;
 
