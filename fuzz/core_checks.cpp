@@ -1,9 +1,11 @@
 #include "core_checks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #include "expected_boxes.h"
 #include "fake_driver.h"
@@ -20,6 +22,45 @@ std::string HandleText(d2xx::Handle handle) {
   std::snprintf(text, sizeof text, "%#llx",
                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(handle)));
   return text;
+}
+
+// A box that is due: its whole text, or for a write error the text before the handle.
+struct DueBox {
+  std::string text;
+  std::optional<d2xx::Handle> handle; // the handle a write-error box ends with
+};
+
+DueBox DueOf(const ExpectedBox& box, d2xx::Handle handle) {
+  switch (box.kind) {
+  case ExpectedBox::Kind::StartCodeWriteFailed:
+    return {"Inside the Thread / Error sending the start code \rValor hwnd = ", handle};
+  case ExpectedBox::Kind::SlotsWriteFailed:
+    return {"Inside the Thread / Error sending the DmxArray \rValor hwnd = ", handle};
+  case ExpectedBox::Kind::Plain:
+    break;
+  }
+  return {box.text, std::nullopt};
+}
+
+std::string Describe(const DueBox& due) {
+  return due.handle ? due.text + "<" + HandleText(*due.handle) + " in signed decimal>" : due.text;
+}
+
+// A write-error box ends with its handle as a signed decimal number. The number is read back
+// here, not written out as the library writes it, so that a number other than the handle's
+// whole value (the handle cut to 32 bits, say: the fake's handles lie above 4 GiB) shows.
+bool Shows(const DueBox& due, const std::string& shown) {
+  if (!due.handle) {
+    return shown == due.text;
+  }
+  if (shown.compare(0, due.text.size(), due.text) != 0) {
+    return false;
+  }
+  const char* const end = shown.data() + shown.size();
+  std::intptr_t number = 0;
+  const auto [last, error] = std::from_chars(shown.data() + due.text.size(), end, number);
+  return error == std::errc() && last == end &&
+         static_cast<std::uintptr_t>(number) == reinterpret_cast<std::uintptr_t>(*due.handle);
 }
 
 std::string ArgsText(const std::vector<std::uint32_t>& args) {
@@ -238,14 +279,10 @@ void Checker::CheckCalls(const Expectation& expected, const std::vector<fakes::D
 
 void Checker::CheckBoxes(const Expectation& expected, const std::vector<fakes::ShownBox>& boxes,
                          std::size_t first) {
-  std::vector<std::string> due;
+  std::vector<DueBox> due;
   for (const ExpectedBox& box : expected.boxes) {
-    const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(
-        box.kind == ExpectedBox::Kind::Plain ? nullptr : Resolve(box.handle)));
-    due.push_back(box.kind == ExpectedBox::Kind::Plain ? box.text
-                  : box.kind == ExpectedBox::Kind::StartCodeWriteFailed
-                      ? expected::StartCodeWriteFailed(handle)
-                      : expected::SlotsWriteFailed(handle));
+    due.push_back(
+        DueOf(box, box.kind == ExpectedBox::Kind::Plain ? nullptr : Resolve(box.handle)));
   }
   const std::size_t shown = first + boxes.size() - boxes_;
   auto list = [&] {
@@ -254,8 +291,8 @@ void Checker::CheckBoxes(const Expectation& expected, const std::vector<fakes::S
       text += "\n    " + boxes[i].title + " / " + boxes[i].text;
     }
     text += "\n  due:";
-    for (const std::string& box : due) {
-      text += "\n    " + box;
+    for (const DueBox& box : due) {
+      text += "\n    " + Describe(box);
     }
     return text;
   };
@@ -265,9 +302,9 @@ void Checker::CheckBoxes(const Expectation& expected, const std::vector<fakes::S
   for (std::size_t k = 0; k < due.size(); ++k) {
     const fakes::ShownBox& box = boxes[boxes_ - first + k];
     const std::string where = "box " + std::to_string(k + 1) + " of the step";
-    LUMIVAR_REQUIRE(box.title + " / " + box.text == due[k],
-                    where + " is not \"" + due[k] + "\"" + list());
-    LUMIVAR_REQUIRE(box.yesNo == (due[k] == expected::kQuestion),
+    LUMIVAR_REQUIRE(Shows(due[k], box.title + " / " + box.text),
+                    where + " is not \"" + Describe(due[k]) + "\"" + list());
+    LUMIVAR_REQUIRE(box.yesNo == (due[k].text == expected::kQuestion),
                     where + (box.yesNo ? " asks Yes or No" : " does not ask Yes or No"));
     LUMIVAR_REQUIRE(box.thread == (expected.boxes[k].onSender ? sender_ : host_),
                     where + " is shown on the wrong thread");
