@@ -32,17 +32,50 @@ inline const std::string kReconnect =
     "button.";
 inline const std::string kDisabled = "Info / Lumivar interface disabled!";
 
-// The handle read as a signed number of the library's pointer width (32 bits in the 32-bit
-// library, 64 in the 64-bit one and natively), as the write-error boxes show it; the tests
-// are built as the library is.
-inline std::string HandleText(std::uint64_t handle) {
-  return std::to_string(static_cast<std::intptr_t>(static_cast<std::uintptr_t>(handle)));
+// The write-error boxes end with the handle of the failed write, which the library shows as a
+// signed number of its pointer width. They are written out for each handle the tests meet, as
+// the driver hands it out, in one table for the 32-bit build and one for the 64-bit builds
+// (natively and win64): a 64-bit handle above 4 GiB shows whole, and a 32-bit one at or above
+// 0x80000000 shows negative.
+struct WriteErrorBoxes {
+  std::uint64_t handle;
+  const char* startCodeWriteFailed;
+  const char* slotsWriteFailed;
+};
+#if UINTPTR_MAX > UINT32_MAX
+inline constexpr WriteErrorBoxes kWriteErrorBoxes[] = {
+    // The fake driver's first handle after a reset.
+    {0x1000'8000'1010,
+     "Inside the Thread / Error sending the start code \rValor hwnd = 17594333532176",
+     "Inside the Thread / Error sending the DmxArray \rValor hwnd = 17594333532176"},
+    // The virtual interface's first handle after loading.
+    {0x5649'D649'0010,
+     "Inside the Thread / Error sending the start code \rValor hwnd = 94875127709712",
+     "Inside the Thread / Error sending the DmxArray \rValor hwnd = 94875127709712"},
+};
+#else
+inline constexpr WriteErrorBoxes kWriteErrorBoxes[] = {
+    // The virtual interface's first handle after loading.
+    {0xD649'0010,
+     "Inside the Thread / Error sending the start code \rValor hwnd = -699858928",
+     "Inside the Thread / Error sending the DmxArray \rValor hwnd = -699858928"},
+};
+#endif
+
+// A handle missing from the table gives a text no box has, which names it.
+inline std::string WriteErrorBox(std::uint64_t handle, const char* WriteErrorBoxes::*text) {
+  for (const WriteErrorBoxes& boxes : kWriteErrorBoxes) {
+    if (boxes.handle == handle) {
+      return boxes.*text;
+    }
+  }
+  return "(no write-error box is written out for handle " + std::to_string(handle) + ")";
 }
 inline std::string StartCodeWriteFailed(std::uint64_t handle) {
-  return "Inside the Thread / Error sending the start code \rValor hwnd = " + HandleText(handle);
+  return WriteErrorBox(handle, &WriteErrorBoxes::startCodeWriteFailed);
 }
 inline std::string SlotsWriteFailed(std::uint64_t handle) {
-  return "Inside the Thread / Error sending the DmxArray \rValor hwnd = " + HandleText(handle);
+  return WriteErrorBox(handle, &WriteErrorBoxes::slotsWriteFailed);
 }
 
 // The setters' confirmations, with the value stored.

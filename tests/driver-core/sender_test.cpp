@@ -17,15 +17,16 @@ protected:
   // write-error boxes come next, then the question.
   void OpenThenUnplug() {
     OpenInterface();
+    lostHandle = reinterpret_cast<std::uintptr_t>(driver().OpenHandle());
     driver().Unplug();
-  }
-  std::uint64_t Handle() const {
-    return reinterpret_cast<std::uintptr_t>(library.State().FtHandle.load());
   }
   std::size_t CallsNamed(const std::string& name) {
     const std::vector<std::string> names = driver().CallNames();
     return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
   }
+
+  // The handle as the driver handed it out, not as the library keeps it.
+  std::uint64_t lostHandle = 0;
 };
 
 TEST_F(SenderTest, FramesCarryStartCodeAndTheLatestFrame) {
@@ -58,8 +59,8 @@ TEST_F(SenderTest, LostInterfaceAnsweredNoIsDisabledAndClosed) {
   ASSERT_TRUE(fakes::FakePlatform::WaitFor([&] { return platform.ThreadsRunning() == 0; }));
   // kOk (1) to the question is not Yes: the user declined.
   EXPECT_THAT(BoxesFrom(2),
-              ElementsAre(expected::StartCodeWriteFailed(Handle()),
-                          expected::SlotsWriteFailed(Handle()),
+              ElementsAre(expected::StartCodeWriteFailed(lostHandle),
+                          expected::SlotsWriteFailed(lostHandle),
                           expected::kQuestion,
                           expected::kDisabled, expected::kClosed));
   EXPECT_FALSE(library.State().InterfaceOpen);
