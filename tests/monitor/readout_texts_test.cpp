@@ -75,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Unplugged", DeviceText(Device(0, 0, 0)), "Unplugged"},
         TextCase{"NotOpen", InterfaceText(Device(1, 0, 0)), "Not open"},
         TextCase{"Open", InterfaceText(Device(1, 0x1000, 0)), "Open"},
+        // A 64-bit program's handle whose low 32 bits are all zero, read by a monitor of
+        // either bitness.
+        TextCase{"OpenAbove4GiB", InterfaceText(Device(1, 0x5649'0000'0000, 0)), "Open"},
         TextCase{"Stale", InterfaceText(Device(1, 0x1000, 1)), "Open, stale since unplugged"},
         TextCase{"FullChannel", ChannelText(0, 255), "Channel 1: 255 (100%)"},
         TextCase{"HalfChannel", ChannelText(511, 128), "Channel 512: 128 (50%)"},
