@@ -44,14 +44,16 @@ function(lumivar_strict target)
                                            -Wno-sign-conversion -Werror)
 endfunction()
 
-# Lumivar.dll and its core: C++ without exceptions and RTTI, and with nothing of the C++
-# library that throws (std::string, std::vector, std::function, std::to_string, the
-# runtime's operator new; driver/win32/heap.cpp says why). Statically linked, those bring
-# in the unwinder and, through its locks, winpthreads, whose start-up in every load of the
-# library keeps handles of the loading thread that no unload gives back. Built so, the
-# library links neither, and loads and unloads leave nothing behind in the host;
-# Library.LinksNoThreadOrExceptionRuntime checks the built DLL. The tests and the other
-# programs keep the whole language.
+# The DLLs a host loads and unloads, Lumivar.dll and the virtual FTD2XX.DLL, and the code
+# they are made of (the library's core, the virtual interface's model): C++ without
+# exceptions and RTTI, and with nothing of the C++ library that throws (std::string,
+# std::vector, std::function, std::to_string, the runtime's operator new;
+# driver/win32/heap.cpp says why). Statically linked, those bring in the unwinder and,
+# through its locks, winpthreads, whose start-up in every load of a DLL keeps handles of the
+# loading thread that no unload gives back. Built so, the DLLs link neither, and loads and
+# unloads leave nothing behind in the host; Library.LinksNoThreadOrExceptionRuntime and
+# VirtualInterface.LinksNoThreadOrExceptionRuntime check the built DLLs. The tests and the
+# other programs keep the whole language.
 function(lumivar_without_cxx_runtime target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
 endfunction()

@@ -7,11 +7,11 @@
 # -static, so no MinGW runtime DLL (libstdc++, libgcc, libwinpthread) sits beside a binary.
 #
 # The shipped Lumivar.dll and tester create their threads with plain Win32 calls through
-# their own thin seam, never std::thread. Lumivar.dll is built without exceptions and RTTI
-# and with nothing of the C++ library that throws (lumivar_without_cxx_runtime in
-# ProjectOptions.cmake), so neither the unwinder nor winpthreads is linked into it: a host
-# may load and unload it any number of times. The programs link both statically: this
-# model's libstdc++ and unwinder lock through winpthreads.
+# their own thin seam, never std::thread. Lumivar.dll and the virtual FTD2XX.DLL are built
+# without exceptions and RTTI and with nothing of the C++ library that throws
+# (lumivar_without_cxx_runtime in ProjectOptions.cmake), so neither the unwinder nor
+# winpthreads is linked into them: a host may load and unload them any number of times. The
+# programs link both statically: this model's libstdc++ and unwinder lock through winpthreads.
 set(CMAKE_SYSTEM_NAME Windows)
 
 set(CMAKE_C_COMPILER ${LUMIVAR_MINGW_TARGET}-gcc-posix)

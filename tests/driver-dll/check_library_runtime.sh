@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks the built Lumivar.dll for what must not be in it: winpthreads, the unwinder and the
-# C++ exception runtime (whose start-up in every load keeps handles of the loading thread that
-# no unload gives back), and TerminateThread (which leaves the ended thread's stack behind).
-# Prints what it finds. Usage: check_library_runtime.sh <Lumivar.dll> <nm> <objdump>
+# Checks a built DLL that hosts load and unload (Lumivar.dll, the virtual FTD2XX.DLL) for what
+# must not be in it: winpthreads, the unwinder and the C++ exception runtime (whose start-up
+# in every load keeps handles of the loading thread that no unload gives back), and
+# TerminateThread (which leaves the ended thread's stack behind).
+# Prints what it finds. Usage: check_library_runtime.sh <dll> <nm> <objdump>
 set -euo pipefail
 dll=$1 nm=$2 objdump=$3
 status=0

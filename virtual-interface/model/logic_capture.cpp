@@ -1,11 +1,7 @@
 #include "logic_capture.h"
 
-#include <utility>
-
 namespace virtual_interface {
 namespace {
-
-constexpr std::size_t kBlockSamples = 1 << 16;
 
 // The parity bit FT_SetDataCharacteristics's parity code asks for after `value`.
 std::uint8_t ParityBit(std::uint8_t parity, std::uint8_t value, std::uint8_t dataBits) {
@@ -21,8 +17,11 @@ std::uint8_t ParityBit(std::uint8_t parity, std::uint8_t value, std::uint8_t dat
 
 } // namespace
 
-LogicCapture::LogicCapture(std::uint32_t samplesPerSecond, std::uint64_t maxSamples, Sink sink)
-    : samplesPerSecond_(samplesPerSecond), maxSamples_(maxSamples), sink_(std::move(sink)) {}
+// The pending block is filled before it is read (HoldSamples, Flush).
+// cppcheck-suppress uninitMemberVar
+LogicCapture::LogicCapture(std::uint32_t samplesPerSecond, std::uint64_t maxSamples,
+                           SampleSink& sink)
+    : samplesPerSecond_(samplesPerSecond), maxSamples_(maxSamples), sink_(sink) {}
 
 void LogicCapture::BreakBegins(Nanoseconds moment) {
   if (!started_) {
@@ -47,15 +46,17 @@ void LogicCapture::Carried(const VirtualInterfaceWrite& chunk,
 void LogicCapture::Character(std::uint8_t value, Nanoseconds start,
                              const VirtualInterfaceLineSettings& line) {
   Hold(kMark, start);
-  std::vector<std::uint8_t> bits{kSpace};
-  for (std::uint8_t bit = 0; bit < line.dataBits; ++bit) {
-    bits.push_back(static_cast<std::uint8_t>((value >> bit) & 1u));
+  // Each bit holds its level until its end, `bits` bit times after the start.
+  std::uint64_t bits = 0;
+  const auto bit = [&](std::uint8_t level) {
+    Hold(level, start + VirtualInterfaceLineTimeNs(line.baudRate, 1, ++bits));
+  };
+  bit(kSpace);
+  for (std::uint8_t data = 0; data < line.dataBits; ++data) {
+    bit(static_cast<std::uint8_t>((value >> data) & 1u));
   }
-  if (line.parity != VI_PARITY_NONE) bits.push_back(ParityBit(line.parity, value, line.dataBits));
-  for (std::uint8_t stop = 0; stop < line.stopBits; ++stop) bits.push_back(kMark);
-  for (std::size_t k = 0; k < bits.size(); ++k) {
-    Hold(bits[k], start + VirtualInterfaceLineTimeNs(line.baudRate, 1, k + 1));
-  }
+  if (line.parity != VI_PARITY_NONE) bit(ParityBit(line.parity, value, line.dataBits));
+  for (std::uint8_t stop = 0; stop < line.stopBits; ++stop) bit(kMark);
 }
 
 void LogicCapture::Hold(std::uint8_t level, Nanoseconds moment) {
@@ -65,8 +66,8 @@ void LogicCapture::Hold(std::uint8_t level, Nanoseconds moment) {
 
 void LogicCapture::HoldSamples(std::uint8_t level, std::uint64_t untilSample) {
   for (; taken_ < untilSample && taken_ < maxSamples_; ++taken_) {
-    pending_.push_back(level);
-    if (pending_.size() == kBlockSamples) Flush();
+    pending_[pendingCount_++] = level;
+    if (pendingCount_ == kBlockSamples) Flush();
   }
 }
 
@@ -76,8 +77,8 @@ std::uint64_t LogicCapture::SampleAt(Nanoseconds moment) const {
 }
 
 void LogicCapture::Flush() {
-  if (!pending_.empty()) sink_(pending_.data(), pending_.size());
-  pending_.clear();
+  if (pendingCount_ > 0) sink_.Take(pending_, pendingCount_);
+  pendingCount_ = 0;
 }
 
 } // namespace virtual_interface

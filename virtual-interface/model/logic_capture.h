@@ -9,21 +9,23 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <vector>
 
 #include "line_observer.h"
 
 namespace virtual_interface {
 
+// Receives the samples in order, a block at a time.
+class SampleSink {
+public:
+  virtual ~SampleSink() = default;
+  virtual void Take(const std::uint8_t* samples, std::size_t count) = 0;
+};
+
 class LogicCapture final : public LineObserver {
 public:
-  // Receives samples in order, a block at a time.
-  using Sink = std::function<void(const std::uint8_t* samples, std::size_t count)>;
-
   // Stops adding samples once `maxSamples` have been taken, so a forgotten capture cannot
-  // fill the disk.
-  LogicCapture(std::uint32_t samplesPerSecond, std::uint64_t maxSamples, Sink sink);
+  // fill the disk. `sink` must outlive the capture.
+  LogicCapture(std::uint32_t samplesPerSecond, std::uint64_t maxSamples, SampleSink& sink);
 
   void BreakBegins(Nanoseconds moment) override;
   void BreakEnds(Nanoseconds moment) override;
@@ -35,6 +37,7 @@ public:
 private:
   static constexpr std::uint8_t kMark = 1;
   static constexpr std::uint8_t kSpace = 0;
+  static constexpr std::size_t kBlockSamples = std::size_t{1} << 16;
 
   void Character(std::uint8_t value, Nanoseconds start, const VirtualInterfaceLineSettings& line);
   // Holds `level` from the last sample taken up to (not including) the sample at `moment`.
@@ -44,11 +47,14 @@ private:
 
   const std::uint32_t samplesPerSecond_;
   const std::uint64_t maxSamples_;
-  Sink sink_;
+  SampleSink& sink_;
   bool started_ = false;
   std::uint64_t firstSample_ = 0; // the sample of the first break, on the line clock
   std::uint64_t taken_ = 0;       // samples taken since it
-  std::vector<std::uint8_t> pending_;
+  // Samples not yet handed to the sink, in a fixed block: a std::vector would bring in the
+  // C++ runtime's exceptions (lumivar_without_cxx_runtime says why).
+  std::uint8_t pending_[kBlockSamples];
+  std::size_t pendingCount_ = 0;
 };
 
 } // namespace virtual_interface

@@ -5,6 +5,8 @@
 // and unloads the DLL many times does not pile up models.
 #include <windows.h>
 
+#include <new>
+
 #include "instance.h"
 #include "line_capture.h"
 #include "publication.h"
@@ -16,6 +18,25 @@ namespace {
 Win32Host* theHost = nullptr;
 VirtualInterface* theInterface = nullptr;
 
+// False when there is no memory for the model: the DLL then does not load.
+bool Attach() {
+  theHost = new (std::nothrow) Win32Host();
+  if (theHost == nullptr) return false;
+  theInterface = new (std::nothrow) VirtualInterface(*theHost);
+  if (theInterface == nullptr) return false;
+  OpenPublication();
+  StartCaptureIfAsked(*theInterface);
+  return true;
+}
+
+// Also after a failed attach, which the system follows with a detach.
+void Detach(bool processExits) {
+  FinishCapture();
+  if (processExits) return;
+  delete theInterface;
+  delete theHost;
+}
+
 } // namespace
 
 VirtualInterface& TheVirtualInterface() { return *theInterface; }
@@ -26,19 +47,12 @@ VirtualInterface& TheVirtualInterface() { return *theInterface; }
 // cppcheck-suppress constParameter
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   using namespace virtual_interface::win32;
-  const bool processExits = reserved != nullptr;
   if (reason == DLL_PROCESS_ATTACH) {
     DisableThreadLibraryCalls(module);
-    theHost = new Win32Host();
-    theInterface = new virtual_interface::VirtualInterface(*theHost);
-    OpenPublication();
-    StartCaptureIfAsked(*theInterface);
-  } else if (reason == DLL_PROCESS_DETACH) {
-    FinishCapture();
-    if (!processExits) {
-      delete theInterface;
-      delete theHost;
-    }
+    return Attach() ? TRUE : FALSE;
+  }
+  if (reason == DLL_PROCESS_DETACH) {
+    Detach(reserved != nullptr);
   }
   return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "logic_capture.h"
 
@@ -10,7 +11,20 @@ namespace {
 
 constexpr std::uint64_t kMaxSamples = std::uint64_t{256} << 20;
 
+// The capture's samples, appended to its file.
+class FileSink final : public SampleSink {
+public:
+  explicit FileSink(std::FILE* file) : file_(file) {}
+  void Take(const std::uint8_t* samples, std::size_t count) override {
+    std::fwrite(samples, 1, count, file_);
+  }
+
+private:
+  std::FILE* file_;
+};
+
 std::FILE* file = nullptr;
+FileSink* sink = nullptr;
 LogicCapture* capture = nullptr;
 
 } // namespace
@@ -21,11 +35,10 @@ void StartCaptureIfAsked(VirtualInterface& model) {
   if (path == nullptr || *path == '\0') return;
   file = std::fopen(path, "wb");
   if (file == nullptr) return; // the virtual interface goes on without a capture
-  capture = new LogicCapture(kCaptureSampleRate, kMaxSamples,
-                             [](const std::uint8_t* samples, std::size_t count) {
-                               std::fwrite(samples, 1, count, file);
-                             });
-  model.ObserveLine(capture);
+  sink = new (std::nothrow) FileSink(file);
+  if (sink == nullptr) return;
+  capture = new (std::nothrow) LogicCapture(kCaptureSampleRate, kMaxSamples, *sink);
+  if (capture != nullptr) model.ObserveLine(capture);
 }
 
 void FinishCapture() {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <string>
+#include <cstdio>
 
 #include "virtual_interface_publication.h"
 
@@ -14,9 +14,9 @@ VirtualInterfacePublication* block = nullptr;
 SRWLOCK publishing = SRWLOCK_INIT;
 std::uint32_t requestsTaken = 0;
 
-template <typename Block> Block* MapBlock(const std::string& name) {
+template <typename Block> Block* MapBlock(const char* name) {
   HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                      sizeof(Block), name.c_str());
+                                      sizeof(Block), name);
   if (mapping == nullptr) {
     return nullptr;
   }
@@ -39,7 +39,9 @@ VirtualInterfaceFrame NewestCompleteFrame(VirtualInterface& model, std::uint64_t
 
 void OpenPublication() {
   const DWORD self = GetCurrentProcessId();
-  block = MapBlock<VirtualInterfacePublication>(VI_PUBLICATION_PREFIX + std::to_string(self));
+  char name[sizeof VI_PUBLICATION_PREFIX + 10]; // the prefix with its 0, a DWORD in decimal
+  std::snprintf(name, sizeof name, "%s%lu", VI_PUBLICATION_PREFIX, self);
+  block = MapBlock<VirtualInterfacePublication>(name);
   if (block != nullptr) {
     block->version = VI_PUBLICATION_VERSION;
     block->size = sizeof(VirtualInterfacePublication);

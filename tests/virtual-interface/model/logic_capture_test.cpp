@@ -33,15 +33,21 @@ std::vector<LevelRun> Runs(const std::vector<std::uint8_t>& samples) {
   return runs;
 }
 
+// Keeps every sample it is handed.
+struct KeptSamples final : SampleSink {
+  void Take(const std::uint8_t* block, std::size_t count) override {
+    samples.insert(samples.end(), block, block + count);
+  }
+  std::vector<std::uint8_t> samples;
+};
+
 class VirtualInterfaceModelLogicCapture : public ModelTest {
 protected:
   void SetUp() override { device->ObserveLine(&capture); }
   void TearDown() override { device->ObserveLine(nullptr); }
 
-  std::vector<std::uint8_t> samples;
-  LogicCapture capture{kSampleRate, 1'000'000, [this](const std::uint8_t* block, std::size_t n) {
-                         samples.insert(samples.end(), block, block + n);
-                       }};
+  KeptSamples kept;
+  LogicCapture capture{kSampleRate, 1'000'000, kept};
 };
 
 TEST_F(VirtualInterfaceModelLogicCapture, AFrameComesOutAsBreakMarkAndCharacters) {
@@ -55,7 +61,7 @@ TEST_F(VirtualInterfaceModelLogicCapture, AFrameComesOutAsBreakMarkAndCharacters
   SendFrame(*device, handle, 0x00, slots);
   capture.Flush();
 
-  const std::vector<LevelRun> runs = Runs(samples);
+  const std::vector<LevelRun> runs = Runs(kept.samples);
   ASSERT_GE(runs.size(), 8u);
   const std::uint64_t breakSamples = kDefaultControlCallTime * kSampleRate / 1'000'000'000;
   const std::vector<LevelRun> expected = {
@@ -72,14 +78,12 @@ TEST_F(VirtualInterfaceModelLogicCapture, AFrameComesOutAsBreakMarkAndCharacters
 }
 
 TEST_F(VirtualInterfaceModelLogicCapture, StopsAtItsLimit) {
-  LogicCapture small{kSampleRate, 100, [this](const std::uint8_t*, std::size_t n) {
-                       samples.resize(samples.size() + n);
-                     }};
+  LogicCapture small{kSampleRate, 100, kept};
   device->ObserveLine(&small);
   const d2xx::Handle handle = OpenForDmx(*device);
   SendFrame(*device, handle, 0, SlotPattern(1));
   small.Flush();
-  EXPECT_EQ(samples.size(), 100u);
+  EXPECT_EQ(kept.samples.size(), 100u);
 }
 
 } // namespace
