@@ -6,6 +6,9 @@
  *
  * Names: the block of process P is VI_PUBLICATION_PREFIX followed by P in decimal; the block
  * VI_NEWEST_PUBLISHER holds the id of the process that loaded the virtual interface last.
+ * A block lasts while a process holds it: a publisher from its load of the virtual interface
+ * to its unload, a watcher while it keeps the block mapped. A process that unloads the
+ * virtual interface and loads it again publishes in the block a watcher kept, or a new one.
  *
  * Reading: `sequence` is odd while the publisher writes. Read it, copy the block, read it
  * again: the copy is whole when both readings are equal and even. Requesting: write `requestKind` and `requestValue`, then increment

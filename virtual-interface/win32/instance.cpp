@@ -1,8 +1,9 @@
 // The model is made when the DLL is attached. At process exit it is left alone: Windows
 // detaches this DLL before a library that loaded it, and that library's own detach may still
-// call FT_Close, which must find the model as it was. Only an unload by FreeLibrary (the last
-// reference gone, so nobody may call in any more) frees it, so that a test program that loads
-// and unloads the DLL many times does not pile up models.
+// call FT_Close, which must find the model and its blocks as they were. Only an unload by
+// FreeLibrary (the last reference gone, so nobody may call in any more) frees the model, the
+// capture and the shared blocks, so that a program that loads and unloads the DLL any number
+// of times keeps nothing of it.
 #include <windows.h>
 
 #include <new>
@@ -33,7 +34,9 @@ bool Attach() {
 void Detach(bool processExits) {
   FinishCapture();
   if (processExits) return;
-  delete theInterface;
+  delete theInterface; // first: it observes the capture and runs on the host
+  CloseCapture();
+  ClosePublication();
   delete theHost;
 }
 

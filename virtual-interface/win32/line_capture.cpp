@@ -47,4 +47,10 @@ void FinishCapture() {
   std::fflush(file);
 }
 
+void CloseCapture() {
+  delete capture;
+  delete sink;
+  if (file != nullptr) std::fclose(file);
+}
+
 } // namespace virtual_interface::win32

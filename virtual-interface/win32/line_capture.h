@@ -20,6 +20,9 @@ constexpr std::uint32_t kCaptureSampleRate = 4'062'500;
 void StartCaptureIfAsked(VirtualInterface& model);
 // Writes out what is still held; the file is whole afterwards. Also at process exit.
 void FinishCapture();
+// Frees the capture and closes its file, once finished and once the model that it observes
+// is gone: when the DLL is unloaded before the process exits.
+void CloseCapture();
 
 } // namespace virtual_interface::win32
 

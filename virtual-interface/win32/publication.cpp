@@ -9,19 +9,33 @@
 namespace virtual_interface::win32 {
 namespace {
 
+// Each block with the handle of its mapping, kept to give both back at an unload.
+HANDLE blockMapping = nullptr;
 VirtualInterfacePublication* block = nullptr;
+HANDLE newestMapping = nullptr;
+VirtualInterfaceNewestPublisher* newest = nullptr;
 // Publishers on several threads take turns, so that the sequence tells a whole copy.
 SRWLOCK publishing = SRWLOCK_INIT;
 std::uint32_t requestsTaken = 0;
 
-template <typename Block> Block* MapBlock(const char* name) {
-  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                      sizeof(Block), name);
+// Creates the block, or opens it when another module of this DLL or a watcher holds it.
+template <typename Block> Block* MapBlock(const char* name, HANDLE& mapping) {
+  mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Block),
+                               name);
   if (mapping == nullptr) {
     return nullptr;
   }
-  // The mapping stays for the life of the process: a watcher may read it at any time.
   return static_cast<Block*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(Block)));
+}
+
+// The block itself is gone once the last handle and view of it, in any process, are.
+void UnmapBlock(void* view, HANDLE mapping) {
+  if (view != nullptr) {
+    UnmapViewOfFile(view);
+  }
+  if (mapping != nullptr) {
+    CloseHandle(mapping);
+  }
 }
 
 // The newest complete frame: the newest begun one is usually still going out.
@@ -41,16 +55,22 @@ void OpenPublication() {
   const DWORD self = GetCurrentProcessId();
   char name[sizeof VI_PUBLICATION_PREFIX + 10]; // the prefix with its 0, a DWORD in decimal
   std::snprintf(name, sizeof name, "%s%lu", VI_PUBLICATION_PREFIX, self);
-  block = MapBlock<VirtualInterfacePublication>(name);
+  block = MapBlock<VirtualInterfacePublication>(name, blockMapping);
   if (block != nullptr) {
     block->version = VI_PUBLICATION_VERSION;
     block->size = sizeof(VirtualInterfacePublication);
     block->processId = self;
     requestsTaken = block->requestSequence;
   }
-  if (auto* newest = MapBlock<VirtualInterfaceNewestPublisher>(VI_NEWEST_PUBLISHER)) {
+  newest = MapBlock<VirtualInterfaceNewestPublisher>(VI_NEWEST_PUBLISHER, newestMapping);
+  if (newest != nullptr) {
     newest->processId = self;
   }
+}
+
+void ClosePublication() {
+  UnmapBlock(block, blockMapping);
+  UnmapBlock(newest, newestMapping);
 }
 
 void TakeRequests(VirtualInterface& model) {

@@ -9,6 +9,11 @@ namespace virtual_interface::win32 {
 // Creates this process's block and names this process the newest publisher. Without shared
 // memory the virtual interface works all the same, unwatched.
 void OpenPublication();
+// Gives back this module's hold of both blocks, when the DLL is unloaded before the process
+// exits: then nobody calls in any more. A watcher that still has a block mapped keeps it
+// until it lets it go; a later load of the DLL in this process creates it again, or opens it
+// where a watcher kept it.
+void ClosePublication();
 // Carries out the newest request of a watcher, if it has not been carried out yet.
 void TakeRequests(VirtualInterface& model);
 // Copies the model's state into the block.
