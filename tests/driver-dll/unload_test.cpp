@@ -1,7 +1,11 @@
-// Unloading the library while it sends: with FreeLibrary, and by the process ending.
+// Unloading the library while it sends: with FreeLibrary, and by the process ending; and the
+// virtual driver's own loads and unloads.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dll_fixture.h"
+#include "footprint_check.h"
 #include "watched_process.h"
 
 namespace {
@@ -15,17 +19,19 @@ struct UnloadCase {
 
 void PrintTo(const UnloadCase& c, std::ostream* out) { *out << c.name; }
 
-// Without the fixture's own load of FTD2XX.DLL, so that the test can see the library give
-// its load back. For that the virtual FTD2XX.DLL is loaded and unloaded within the test, and
-// it keeps handles of its own at each unload (the mappings it publishes to watchers, and its
-// C++ runtime's record of the loading thread), so the footprint of an unload in each of
-// these places is counted by the stop matrix, whose device holds the virtual driver loaded.
+// Without the fixture's own load of FTD2XX.DLL, so that the test sees the library give its
+// load back, and the virtual driver unload with it. What the process holds comes back whole:
+// the library's and the virtual driver's handles, threads and address space.
 class DllUnloadTest : public ::testing::TestWithParam<UnloadCase> {};
 
 TEST_P(DllUnloadTest, FreeLibraryStopsClosesAndReleasesTheDriver) {
   const UnloadCase c = GetParam();
-  BoxRobot robot({}, Answer::Ok);
+  std::optional<BoxRobot> robot(std::in_place, std::vector<Answer>{}, Answer::Ok);
   LumivarDll dll;
+  const ImportsHeld imports(dll.Module());
+  OpenCloseAndReload(dll, *robot);
+  ASSERT_EQ(GetModuleHandleA("FTD2XX.DLL"), nullptr) << "the reload released the driver";
+  const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Now();
   {
     virtual_interface::Client device;
     ASSERT_TRUE(device.Reset());
@@ -38,22 +44,26 @@ TEST_P(DllUnloadTest, FreeLibraryStopsClosesAndReleasesTheDriver) {
       }));
     }
     if (c.questionOpen) {
-      const std::size_t shown = robot.Boxes().size();
+      const std::size_t shown = robot->Boxes().size();
       UnplugBetweenFrames(device);
-      ASSERT_TRUE(robot.WaitForBoxes(shown + 3)); // two write errors, then the question
+      ASSERT_TRUE(robot->WaitForBoxes(shown + 3)); // two write errors, then the question
     }
   }
-  const std::size_t closedBox = robot.Boxes().size();
+  const std::size_t closedBox = robot->Boxes().size();
   dll.Unload();
-  ASSERT_TRUE(robot.WaitForBoxes(closedBox + 1));
-  const lumivar::boxrobot::BoxRecord closed = robot.Box(closedBox);
+  ASSERT_TRUE(robot->WaitForBoxes(closedBox + 1));
+  const lumivar::boxrobot::BoxRecord closed = robot->Box(closedBox);
   EXPECT_EQ(closed.title + " / " + closed.text, expected::kClosed)
-      << lumivar::boxrobot::Describe(robot.Boxes());
+      << lumivar::boxrobot::Describe(robot->Boxes());
   if (c.questionOpen) {
-    EXPECT_EQ(robot.Box(closedBox - 1).outcome, Outcome::Vanished);
+    EXPECT_EQ(robot->Box(closedBox - 1).outcome, Outcome::Vanished);
   }
   EXPECT_EQ(GetModuleHandleA("FTD2XX.DLL"), nullptr) << "the driver was released";
-  EXPECT_TRUE(robot.WaitUntilNoneOpen());
+  EXPECT_TRUE(robot->WaitUntilNoneOpen());
+  // A robot as fresh as the one `before` was read with: one that has waited for a box holds
+  // the two semaphores of its condition variable.
+  robot.emplace(std::vector<Answer>{}, Answer::Ok);
+  ExpectFootprintBackTo(before, kStopSlack);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DllUnloadTest,
@@ -62,6 +72,26 @@ INSTANTIATE_TEST_SUITE_P(Places, DllUnloadTest,
                                            UnloadCase{"InALongPause", 100000, true, false},
                                            UnloadCase{"InTheQuestion", 30, true, true}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// The virtual FTD2XX.DLL by itself, loaded, its device opened and closed (which publishes to
+// watchers), and unloaded, again and again: each unload gives back everything its load made,
+// the model, the shared blocks and their mappings, and leaves no runtime of its own behind:
+// not one handle in a hundred cycles.
+TEST(VirtualInterfaceUnload, AHundredLoadOpenCloseUnloadCyclesLeaveNothing) {
+  const auto cycle = [] {
+    virtual_interface::Client device;
+    d2xx::Handle handle = nullptr;
+    ASSERT_EQ(device.Driver().FT_Open(0, &handle), d2xx::kOk);
+    ASSERT_EQ(device.Driver().FT_Close(handle), d2xx::kOk);
+  };
+  cycle(); // what Wine sets up at a DLL's first load is then in `before`
+  ASSERT_EQ(GetModuleHandleA("FTD2XX.DLL"), nullptr) << "nothing else holds the driver";
+  const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Now();
+  for (int i = 0; i < 100 && !HasFatalFailure(); ++i) {
+    cycle();
+  }
+  ExpectFootprintBackTo(before, kStopSlack);
+}
 
 // The process ending while frames go out: the system has ended the sender before the library
 // hears of it. The child process below does that; a box robot here answers the box it shows
