@@ -24,6 +24,28 @@ TEST(MonitorWatching, WaitsUntilTheProcessLoadsTheVirtualInterface) {
   EXPECT_EQ(device.Driver().FT_Close(handle), d2xx::kOk);
 }
 
+// The virtual interface's blocks last as long as a process holds them: the monitor keeps the
+// block of a program that unloads the virtual interface, and sees the program's next load
+// publish in it.
+TEST(MonitorWatching, GoesOnWatchingAProgramThatUnloadsAndLoadsTheVirtualInterfaceAgain) {
+  MonitorProcess monitor("--pid " + ThisProcess());
+  {
+    virtual_interface::Client device;
+    ASSERT_TRUE(monitor.WaitForText(Readout::Watch, WatchingText(GetCurrentProcessId())));
+    ASSERT_TRUE(device.Reset());
+    const d2xx::Handle handle = OpenForDmx(device.Driver());
+    ASSERT_TRUE(monitor.WaitForText(Readout::Interface, "Open"));
+    ASSERT_EQ(device.Driver().FT_Close(handle), d2xx::kOk);
+    ASSERT_TRUE(monitor.WaitForText(Readout::Interface, "Not open"));
+  }
+  ASSERT_EQ(GetModuleHandleA("FTD2XX.DLL"), nullptr) << "the virtual interface is unloaded";
+  virtual_interface::Client device;
+  const d2xx::Handle handle = OpenForDmx(device.Driver());
+  EXPECT_TRUE(monitor.WaitForText(Readout::Interface, "Open")) << "the new load is not seen";
+  EXPECT_EQ(monitor.Text(Readout::Watch), WatchingText(GetCurrentProcessId()));
+  EXPECT_EQ(device.Driver().FT_Close(handle), d2xx::kOk);
+}
+
 // The child below sends frames until this test lets it end.
 TEST(MonitorWatching, TellsWhenTheWatchedProcessHasEnded) {
   HANDLE mayEnd = CreateEventA(nullptr, TRUE, FALSE, nullptr);
