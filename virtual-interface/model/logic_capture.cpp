@@ -17,8 +17,6 @@ std::uint8_t ParityBit(std::uint8_t parity, std::uint8_t value, std::uint8_t dat
 
 } // namespace
 
-// The pending block is filled before it is read (HoldSamples, Flush).
-// cppcheck-suppress uninitMemberVar
 LogicCapture::LogicCapture(std::uint32_t samplesPerSecond, std::uint64_t maxSamples,
                            SampleSink& sink)
     : samplesPerSecond_(samplesPerSecond), maxSamples_(maxSamples), sink_(sink) {}

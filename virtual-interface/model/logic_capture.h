@@ -53,7 +53,7 @@ private:
   std::uint64_t taken_ = 0;       // samples taken since it
   // Samples not yet handed to the sink, in a fixed block: a std::vector would bring in the
   // C++ runtime's exceptions (lumivar_without_cxx_runtime says why).
-  std::uint8_t pending_[kBlockSamples];
+  std::uint8_t pending_[kBlockSamples]{};
   std::size_t pendingCount_ = 0;
 };
 
