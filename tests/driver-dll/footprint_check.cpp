@@ -7,15 +7,34 @@
 
 using lumivar::footprint::Describe;
 using lumivar::footprint::Footprint;
+using lumivar::footprint::Slack;
 
-void ExpectFootprintBackTo(const Footprint& before, lumivar::footprint::Slack slack) {
+namespace {
+
+// `reading` says which two readings are compared, in the printed line and the failure.
+void ExpectWithinSlack(const Footprint& before, const Slack& slack, const char* reading) {
   Footprint after;
-  const bool back = lumivar::footprint::WaitUntilWithinSlack(before, slack, after);
+  const bool within = lumivar::footprint::WaitUntilWithinSlack(before, slack, after);
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::cout << test->test_suite_name() << "." << test->name() << ": " << Describe(before, after)
-            << std::endl;
-  EXPECT_TRUE(back) << "not back within " << slack.handles << " handles and "
-                    << slack.bytes / 1024 << " KB: " << Describe(before, after);
+  std::cout << test->test_suite_name() << "." << test->name() << ", " << reading << ": "
+            << Describe(before, after) << std::endl;
+  EXPECT_TRUE(within) << reading << ": past the slack: "
+                      << lumivar::footprint::PastSlack(before, after, slack) << "\n"
+                      << Describe(before, after);
+}
+
+} // namespace
+
+void ExpectFootprintBackTo(const Footprint& before, const Slack& slack) {
+  ExpectWithinSlack(before, slack, "back to the start");
+}
+
+void ExpectNoGrowthSinceTheFirstCycle(const Footprint& first, const Slack& slack) {
+  ExpectWithinSlack(first, slack, "first cycle to last");
+}
+
+void ShowABoxForTheRobot() {
+  MessageBoxA(nullptr, "A box for the robot", "Footprint", MB_OK);
 }
 
 void OpenCloseAndReload(LumivarDll& lumivar, const lumivar::boxrobot::BoxRobot& robot) {

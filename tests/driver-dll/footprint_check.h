@@ -1,5 +1,5 @@
-// What the library's soaks and stop tests check at their end: the process's handles of every
-// type, its threads and its address space back where they were, within what Wine itself
+// What the library's soaks and stop tests check: the process's handles of every type, its
+// threads, its address space and its heap back where they were, within what Wine itself
 // keeps.
 #ifndef LUMIVAR_TESTS_FOOTPRINT_CHECK_H
 #define LUMIVAR_TESTS_FOOTPRINT_CHECK_H
@@ -13,16 +13,25 @@
 #include "lumivar_dll.h"
 #include "process_footprint.h"
 
-constexpr std::uint64_t kMebibyte = std::uint64_t{1024} * 1024;
+constexpr std::uint64_t kKibibyte = 1024;
+constexpr std::uint64_t kMebibyte = 1024 * kKibibyte;
 
-// What a hundred or more cycles that open the interface may leave: a key or two that Wine's
-// own boxes and timers keep, and the test's own records of the boxes it answered. A handle a
-// cycle, or 30 KB a cycle (three times more than this over a hundred cycles), is beyond it.
-constexpr lumivar::footprint::Slack kOpeningSlack{2, 2 * kMebibyte};
+// What a soak may leave, from its first cycle to its last and back to the start, with every
+// reading taken once a box robot has set itself up (ShowABoxForTheRobot): no handle of any
+// type. Wine keeps seven registry keys and 100 KB of heap once the first box robot of a
+// process looks at the windows, and nothing more for the library's boxes and timers. Every
+// soak here, both bitnesses: no type grew, the address space by 0 KB, the heap by 0 to 8
+// bytes; a reading taken while the robot looks at the windows sees its passing 512 bytes
+// (32-bit) or 1 KB (64-bit) as well. The address space grows in steps of up to 2 MB; the
+// heap's 8 KB is below what 10 bytes a cycle leave over a thousand cycles, or 100 bytes a
+// cycle over a hundred.
+inline const lumivar::footprint::Slack kSoakSlack{{}, 2 * kMebibyte, 8 * kKibibyte};
 
-// What one stop may leave once the library is unloaded: nothing. Not one handle, and no
-// thread's stack (3 MB under this Wine); the bytes are for Wine's own small allocations.
-constexpr lumivar::footprint::Slack kStopSlack{0, 1 * kMebibyte};
+// What one stop may leave once the library is unloaded: not one handle, no thread's stack
+// (3 MB under this Wine), and less than a kilobyte of heap. Every place of the stop matrix:
+// the heap came back within -1940 to +116 bytes (64-bit) and -1076 to -48 bytes (32-bit),
+// the robot's passing allocation in the first reading and about 110 bytes of Wine's.
+inline const lumivar::footprint::Slack kStopSlack{{}, 1 * kMebibyte, 512};
 
 // Opens the interface through `lumivar` and closes it, `robot` answering the boxes with OK,
 // then loads the library afresh: what Wine sets up once in a process (at its first boxes,
@@ -30,11 +39,24 @@ constexpr lumivar::footprint::Slack kStopSlack{0, 1 * kMebibyte};
 // nothing of the library's is (it keeps a stopped sender's handles until it opens again).
 void OpenCloseAndReload(LumivarDll& lumivar, const lumivar::boxrobot::BoxRobot& robot);
 
+// Shows a box of the test's own and returns once a box robot of the process has answered
+// it. A robot's thread sets itself up at its first looks at the windows (the first robot in
+// a process: 7 registry keys and 100 KB of heap that Wine keeps; every robot: 1.3 KB more
+// for its thread), so a footprint read before that would see the robot grow: read it after
+// this, with the robot's one record of this box.
+void ShowABoxForTheRobot();
+
 // Waits for the footprint to come back to `before` within `slack` (threads and their stacks
 // leave a moment after they end), prints both footprints' figures under the test's name and
 // fails the test if it did not come back.
 void ExpectFootprintBackTo(const lumivar::footprint::Footprint& before,
-                           lumivar::footprint::Slack slack);
+                           const lumivar::footprint::Slack& slack);
+
+// The same for a soak's reading at its last cycle against the one at its first, both taken
+// with the library loaded: what grows from one to the other is kept by every cycle, even
+// where the library gives it back at its unload.
+void ExpectNoGrowthSinceTheFirstCycle(const lumivar::footprint::Footprint& first,
+                                      const lumivar::footprint::Slack& slack);
 
 // The system DLLs a module imports, loaded once more and held for as long as this lives, so
 // that unloading the module unloads nothing of the system: Wine's WINMM.DLL leaves a dozen

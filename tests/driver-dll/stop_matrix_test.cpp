@@ -76,6 +76,7 @@ public:
   }
 
 protected:
+  void StopAndExpectNothingAfter(const StopCase& c);
   void OpenInterface(std::uint64_t frames = 2) {
     ASSERT_EQ(dll.Lumivar(), 1) << lumivar::boxrobot::Describe(robot->Boxes());
     ASSERT_TRUE(WaitForFrames(frames));
@@ -121,11 +122,28 @@ TEST_P(StopMatrixTest, EndsWithTheDeviceFreeAndNothingAfterTheStop) {
   const ImportsHeld imports(dll.Module());
   OpenCloseAndReload(dll, *robot);
   ASSERT_TRUE(device.Reset());
+  // The footprint is read with a fresh robot that has answered one box, before and after:
+  // one that has seen more boxes holds their records, and one that has waited for a box the
+  // two semaphores of its condition variable.
+  Script({});
+  ShowABoxForTheRobot();
   const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Now();
   (this->*c.place.reach)();
   if (HasFatalFailure()) {
     return;
   }
+  StopAndExpectNothingAfter(c);
+  // After a CloseDmx the library keeps its stopped sender's handles until it opens again or
+  // is unloaded.
+  dll.Unload();
+  Script({});
+  ShowABoxForTheRobot();
+  ExpectFootprintBackTo(before, kStopSlack);
+}
+
+// The stop, and what follows it on the screen and in the driver. The records it reads (the
+// boxes, the driver's calls) are gone once it returns, before the footprint is read again.
+void StopMatrixTest::StopAndExpectNothingAfter(const StopCase& c) {
   const std::size_t boxesBefore = robot->Boxes().size();
   if (c.stop == Stop::CloseDmx) {
     EXPECT_EQ(dll.CloseDmx(), c.place.interfaceOpen ? 1 : 0);
@@ -155,13 +173,6 @@ TEST_P(StopMatrixTest, EndsWithTheDeviceFreeAndNothingAfterTheStop) {
   });
   ExpectReturnedBeforeTheClose(calls, static_cast<std::size_t>(hostClose - calls.begin()));
   ExpectNoViolations();
-  // After a CloseDmx the library keeps its stopped sender's handles until it opens again or
-  // is unloaded.
-  dll.Unload();
-  // A robot as fresh as the one `before` was read with: one that has waited for a box holds
-  // the two semaphores of its condition variable.
-  Script({});
-  ExpectFootprintBackTo(before, kStopSlack);
 }
 
 const Place kPlaces[] = {

@@ -5,9 +5,11 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <iomanip>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -37,7 +39,7 @@ using QueryObject = NtStatus(WINAPI*)(HANDLE object, ULONG infoClass, PVOID buff
                                       ULONG length, PULONG returned);
 
 // An object type's record starts with its name, a counted wide string.
-struct TypeName {
+struct CountedName {
   USHORT bytes;
   // Never read, but it puts `text` where the system writes it.
   // cppcheck-suppress unusedStructMember
@@ -67,13 +69,13 @@ std::string Narrow(const wchar_t* text, int length) {
 // The name of the type of `handle`'s object; nothing when the value is no handle of ours.
 std::optional<std::string> TypeOfHandle(HANDLE handle) {
   static const QueryObject query = FindQueryObject();
-  alignas(TypeName) unsigned char record[1024] = {};
+  alignas(CountedName) unsigned char record[1024] = {};
   ULONG written = 0;
   const NtStatus status = query(handle, kObjectTypeInformation, record, sizeof record, &written);
   if (status == kInvalidHandle) {
     return std::nullopt;
   }
-  TypeName name{};
+  CountedName name{};
   std::memcpy(&name, record, sizeof name);
   if (status < 0 || name.text == nullptr || name.bytes == 0) {
     return "unnamed type"; // a handle all the same
@@ -81,14 +83,14 @@ std::optional<std::string> TypeOfHandle(HANDLE handle) {
   return Narrow(name.text, static_cast<int>(name.bytes / sizeof(wchar_t)));
 }
 
-std::map<std::string, int> OwnHandlesByType() {
-  std::map<std::string, int> counts;
+HandleCounts OwnHandlesByType() {
+  HandleCounts counts;
   int freeInARow = 0;
   for (std::uintptr_t value = kHandleStep; freeInARow < kFreeValuesToEnd; value += kHandleStep) {
     const std::optional<std::string> type = TypeOfHandle(reinterpret_cast<HANDLE>(value));
     freeInARow = type ? 0 : freeInARow + 1;
     if (type) {
-      ++counts[*type];
+      ++counts[TypeName(type->data(), type->size())];
     }
   }
   return counts;
@@ -111,6 +113,50 @@ int OwnThreads() {
   return threads;
 }
 
+// Made at the first record and kept for the process's life: records may outlive any test.
+HANDLE RecordHeap() {
+  static const HANDLE heap = HeapCreate(0, 0, 0);
+  return heap;
+}
+
+// More heaps than this would be a leak of heaps: the reading reports it rather than count
+// only some of them.
+constexpr std::size_t kMostHeaps = 256;
+
+std::uint64_t BusyBytes(HANDLE heap) {
+  if (HeapLock(heap) == FALSE) {
+    throw std::runtime_error("a heap cannot be locked: error " + std::to_string(GetLastError()));
+  }
+  std::uint64_t busy = 0;
+  PROCESS_HEAP_ENTRY entry{};
+  while (HeapWalk(heap, &entry) != FALSE) {
+    if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) {
+      busy += entry.cbData;
+    }
+  }
+  const DWORD walkEnd = GetLastError();
+  HeapUnlock(heap);
+  if (walkEnd != ERROR_NO_MORE_ITEMS) {
+    throw std::runtime_error("a heap cannot be walked: error " + std::to_string(walkEnd));
+  }
+  return busy;
+}
+
+// The list of heaps is kept on the stack: a list on a heap would be counted in it.
+std::uint64_t HeapBytesInUse() {
+  std::array<HANDLE, kMostHeaps> heaps{};
+  const DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+  if (count == 0 || count > heaps.size()) {
+    throw std::runtime_error("the heaps cannot be listed: " + std::to_string(count) + " of them");
+  }
+  const HANDLE records = RecordHeap();
+  std::uint64_t inUse = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    inUse += heaps[i] == records ? 0 : BusyBytes(heaps[i]);
+  }
+  return inUse;
+}
+
 std::uint64_t ReservedBytes() {
   std::uint64_t reserved = 0;
   MEMORY_BASIC_INFORMATION region{};
@@ -130,31 +176,60 @@ std::uint64_t ReservedBytes() {
   return reserved;
 }
 
-int CountOf(const Footprint& footprint, const std::string& type) {
-  const auto found = footprint.handlesByType.find(type);
-  return found == footprint.handlesByType.end() ? 0 : found->second;
+int CountOf(const HandleCounts& counts, const TypeName& type) {
+  const auto found = counts.find(type);
+  return found == counts.end() ? 0 : found->second;
 }
 
-int HandleGrowth(const Footprint& before, const Footprint& after) {
-  int growth = 0;
-  for (const auto& [type, count] : after.handlesByType) {
-    growth += std::max(0, count - CountOf(before, type));
+std::uint64_t Growth(std::uint64_t before, std::uint64_t after) {
+  return after > before ? after - before : 0;
+}
+
+std::int64_t Change(std::uint64_t before, std::uint64_t after) {
+  return static_cast<std::int64_t>(after) - static_cast<std::int64_t>(before);
+}
+
+// Appends "what +growth (slack N)" to `past` when the growth is beyond the slack.
+template <class Number>
+void NotePast(std::ostringstream& past, const char* what, const char* unit,
+              Number growth, Number slack) {
+  if (growth <= slack) {
+    return;
   }
-  return growth;
+  if (past.tellp() > 0) {
+    past << ", ";
+  }
+  past << what << " +" << growth << unit << " (slack " << slack << unit << ')';
 }
 
-std::string Mebibytes(std::uint64_t bytes) {
+std::string InUnits(std::uint64_t bytes, double unit, const char* name) {
   std::ostringstream text;
-  text << std::fixed << std::setprecision(1) << static_cast<double>(bytes) / (1024.0 * 1024.0)
-       << " MB";
+  text << std::fixed << std::setprecision(1) << static_cast<double>(bytes) / unit << name;
   return text.str();
 }
 
 } // namespace
 
+void* AllocateRecord(std::size_t bytes) {
+  void* const record = HeapAlloc(RecordHeap(), 0, bytes);
+  if (record == nullptr) {
+    throw std::bad_alloc();
+  }
+  return record;
+}
+
+void FreeRecord(void* record) noexcept { HeapFree(RecordHeap(), 0, record); }
+
 Footprint Footprint::Now() {
+  // Describe's first use leaves 96 bytes on the heap for good (the runtime's, at the first
+  // number written with a fraction): used once before the first reading, they are in every
+  // reading instead of showing as growth between the first and the next.
+  static const bool describedOnce = !Describe(Footprint{}, Footprint{}).empty();
+  static_cast<void>(describedOnce);
   Footprint now;
-  // Handles first: the thread list's snapshot is a handle too.
+  // The heap first, before the handles' reading makes its passing allocations; the handles
+  // before the threads: the thread list's snapshot is a handle too.
+  now.heapBytes = HeapBytesInUse();
   now.handlesByType = OwnHandlesByType();
   now.threads = OwnThreads();
   now.reservedBytes = ReservedBytes();
@@ -169,35 +244,53 @@ int Footprint::Handles() const {
   return handles;
 }
 
-bool WithinSlack(const Footprint& before, const Footprint& after, Slack slack) {
-  const std::uint64_t byteGrowth =
-      after.reservedBytes > before.reservedBytes ? after.reservedBytes - before.reservedBytes : 0;
-  return after.threads == before.threads && HandleGrowth(before, after) <= slack.handles &&
-         byteGrowth <= slack.bytes;
+int Footprint::HandlesOfType(const char* type) const { return CountOf(handlesByType, type); }
+
+std::string PastSlack(const Footprint& before, const Footprint& after, const Slack& slack) {
+  std::ostringstream past;
+  if (after.threads != before.threads) {
+    past << "threads " << std::showpos << after.threads - before.threads << std::noshowpos
+         << " (slack 0)";
+  }
+  for (const auto& [type, count] : after.handlesByType) {
+    NotePast(past, type.c_str(), "", count - CountOf(before.handlesByType, type),
+             CountOf(slack.handles, type));
+  }
+  NotePast(past, "address space", " bytes", Growth(before.reservedBytes, after.reservedBytes),
+           slack.addressSpace);
+  NotePast(past, "heap", " bytes", Growth(before.heapBytes, after.heapBytes), slack.heap);
+  return past.str();
+}
+
+bool WithinSlack(const Footprint& before, const Footprint& after, const Slack& slack) {
+  return PastSlack(before, after, slack).empty();
 }
 
 std::string Describe(const Footprint& before, const Footprint& after) {
   std::map<std::string, std::pair<int, int>> counts;
   for (const auto& [type, count] : before.handlesByType) {
-    counts[type].first = count;
+    counts[type.c_str()].first = count;
   }
   for (const auto& [type, count] : after.handlesByType) {
-    counts[type].second = count;
+    counts[type.c_str()].second = count;
   }
   std::ostringstream line;
   for (const auto& [type, count] : counts) {
     line << type << ' ' << count.first << " -> " << count.second << ", ";
   }
-  const auto kibibytes = (static_cast<std::int64_t>(after.reservedBytes) -
-                          static_cast<std::int64_t>(before.reservedBytes)) /
-                         1024;
+  constexpr double kKibibyte = 1024.0;
+  constexpr double kMebibyte = kKibibyte * 1024.0;
   line << "threads " << before.threads << " -> " << after.threads << ", address space "
-       << Mebibytes(before.reservedBytes) << " -> " << Mebibytes(after.reservedBytes) << " ("
-       << std::showpos << kibibytes << std::noshowpos << " KB)";
+       << InUnits(before.reservedBytes, kMebibyte, " MB") << " -> "
+       << InUnits(after.reservedBytes, kMebibyte, " MB") << " (" << std::showpos
+       << Change(before.reservedBytes, after.reservedBytes) / 1024 << std::noshowpos
+       << " KB), heap " << InUnits(before.heapBytes, kKibibyte, " KB") << " -> "
+       << InUnits(after.heapBytes, kKibibyte, " KB") << " (" << std::showpos
+       << Change(before.heapBytes, after.heapBytes) << std::noshowpos << " bytes)";
   return line.str();
 }
 
-bool WaitUntilWithinSlack(const Footprint& before, Slack slack, Footprint& after,
+bool WaitUntilWithinSlack(const Footprint& before, const Slack& slack, Footprint& after,
                           std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
