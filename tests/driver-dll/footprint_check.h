@@ -28,10 +28,11 @@ constexpr std::uint64_t kMebibyte = 1024 * kKibibyte;
 inline const lumivar::footprint::Slack kSoakSlack{{}, 2 * kMebibyte, 8 * kKibibyte};
 
 // What one stop may leave once the library is unloaded: not one handle, no thread's stack
-// (3 MB under this Wine), and less than a kilobyte of heap. Every place of the stop matrix:
-// the heap came back within -1940 to +116 bytes (64-bit) and -1076 to -48 bytes (32-bit),
-// the robot's passing allocation in the first reading and about 110 bytes of Wine's.
-inline const lumivar::footprint::Slack kStopSlack{{}, 1 * kMebibyte, 512};
+// (3 MB under this Wine), and a quarter of a kilobyte of heap. Every place of the stop
+// matrix, both bitnesses: the heap came back within 0 to 8 bytes, the address space by 0 KB.
+// A reading taken while the robot looks at the windows sees its passing 512 bytes or 1 KB as
+// well, and the wait reads again.
+inline const lumivar::footprint::Slack kStopSlack{{}, 1 * kMebibyte, 256};
 
 // Opens the interface through `lumivar` and closes it, `robot` answering the boxes with OK,
 // then loads the library afresh: what Wine sets up once in a process (at its first boxes,

@@ -24,7 +24,7 @@ protected:
   // library's: every reading is taken with a fresh robot that has answered one box.
   Footprint ReadWithAFreshRobot() {
     RenewTheRobot();
-    return Footprint::Now();
+    return Footprint::Quietest();
   }
   void ExpectBackWithAFreshRobot(const Footprint& before, const Slack& slack) {
     RenewTheRobot();
@@ -54,7 +54,7 @@ TEST_F(DllSoakTest, AThousandLoadAndUnloadCycles) {
     HMODULE library = LoadLibraryA("Lumivar.dll");
     ASSERT_NE(library, nullptr) << "cycle " << cycle;
     if (cycle == 0) {
-      firstLoaded = Footprint::Now();
+      firstLoaded = Footprint::Quietest();
     } else if (cycle == kLoadCycles - 1) {
       ExpectNoGrowthSinceTheFirstCycle(firstLoaded, kSoakSlack);
     }

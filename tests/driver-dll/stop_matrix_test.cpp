@@ -122,12 +122,16 @@ TEST_P(StopMatrixTest, EndsWithTheDeviceFreeAndNothingAfterTheStop) {
   const ImportsHeld imports(dll.Module());
   OpenCloseAndReload(dll, *robot);
   ASSERT_TRUE(device.Reset());
-  // The footprint is read with a fresh robot that has answered one box, before and after:
-  // one that has seen more boxes holds their records, and one that has waited for a box the
-  // two semaphores of its condition variable.
+  // The footprint is read with the library unloaded and a fresh robot that has answered one
+  // box, before and after. While it is loaded the library holds up to 2 KB of heap that it
+  // gives back at its unload, which would hide as much of a leak; a robot that has seen
+  // more boxes holds their records, and one that has waited for a box the two semaphores of
+  // its condition variable.
+  dll.Unload();
   Script({});
   ShowABoxForTheRobot();
-  const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Now();
+  const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Quietest();
+  dll.Load();
   (this->*c.place.reach)();
   if (HasFatalFailure()) {
     return;

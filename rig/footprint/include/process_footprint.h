@@ -78,6 +78,11 @@ struct Footprint {
   // std::runtime_error when the handles, the thread list or a heap cannot be read, so that a
   // check never passes on counts that were never taken.
   static Footprint Now();
+  // The reading with the least heap in use of `readings` taken 20 ms apart. Other threads'
+  // passing allocations only ever add to a reading (a box robot looking at the windows holds
+  // 512 bytes, 1 KB on 64-bit, for a moment), so the least is the one without them: a
+  // `before` to compare a small leak against.
+  static Footprint Quietest(int readings = 10);
   int Handles() const;
   int HandlesOfType(const char* type) const;
 };

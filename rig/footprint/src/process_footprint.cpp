@@ -236,6 +236,18 @@ Footprint Footprint::Now() {
   return now;
 }
 
+Footprint Footprint::Quietest(int readings) {
+  Footprint quietest = Now();
+  for (int reading = 1; reading < readings; ++reading) {
+    Sleep(20);
+    Footprint now = Now();
+    if (now.heapBytes < quietest.heapBytes) {
+      quietest = std::move(now);
+    }
+  }
+  return quietest;
+}
+
 int Footprint::Handles() const {
   int handles = 0;
   for (const auto& [type, count] : handlesByType) {
