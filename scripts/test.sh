@@ -31,11 +31,8 @@ run_suite() {
   [ "$rc" -eq 0 ] || failed=1
 }
 for name in "${native_builds[@]}"; do run_suite "$name" "$build_root/$name" "$@"; done
-# Under Wine a test process very rarely fails to end after its test has passed (seen twice
-# in hundreds of runs, never reproduced); one more try keeps that from failing the run, and
-# CTest still lists every test that needed it.
-run_suite win32 "$win32_build" --repeat until-pass:2 "$@"
-run_suite win64 "$win64_build" --repeat until-pass:2 "$@"
+run_suite win32 "$win32_build" "$@"
+run_suite win64 "$win64_build" "$@"
 
 echo
 echo "== summary"
