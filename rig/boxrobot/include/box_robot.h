@@ -59,10 +59,11 @@ constexpr Millis kDefaultWait{15000};
 
 class BoxRobot {
 public:
-  // Starts watching. The first boxes get the script's answers in order; every box after them
-  // gets `otherwise`. A box left open (Answer::Leave, or a scripted button the box lacks) is
-  // answered with the safe button once it has been open for `timeBound`: No, else Cancel, else
-  // Ok, so that the bound never agrees to anything.
+  // Starts watching, and returns once the robot has had its first look. The first boxes get
+  // the script's answers in order; every box after them gets `otherwise`. A box left open
+  // (Answer::Leave, or a scripted button the box lacks) is answered with the safe button once
+  // it has been open for `timeBound`: No, else Cancel, else Ok, so that the bound never agrees
+  // to anything.
   explicit BoxRobot(std::vector<Answer> script = {}, Answer otherwise = Answer::Leave,
                     Millis timeBound = kDefaultTimeBound);
   // The same for the boxes of another process, such as a program the test has started.

@@ -68,7 +68,14 @@ class BoxRobot::Watcher {
 public:
   Watcher(std::vector<Answer> script, Answer otherwise, Millis timeBound, DWORD processId)
       : script_(std::move(script)), otherwise_(otherwise), timeBound_(timeBound),
-        processId_(processId), start_(Clock::now()), thread_([this] { Run(); }) {}
+        processId_(processId), start_(Clock::now()), thread_([this] { Run(); }) {
+    // The first look at the windows is the watcher thread's first window call, with which the
+    // system sets up its windowing for the process (under Wine it loads the display driver,
+    // megabytes of it, and reads registry keys). Done here, it lands before anything the test
+    // counts.
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return looked_; });
+  }
 
   ~Watcher() {
     {
@@ -137,6 +144,7 @@ private:
       AddLocked(std::move(record));
     }
     PressOverdueLocked();
+    looked_ = true;
     changed_.notify_all();
   }
 
@@ -202,6 +210,7 @@ private:
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<TrackedBox> boxes_;
+  bool looked_ = false;
   bool stopping_ = false;
   Clock::time_point stopDeadline_;
 
