@@ -93,8 +93,36 @@ TEST(MonitorWatching, DISABLED_ChildSendsUntilItMayEnd) {
   EXPECT_EQ(device.Driver().FT_Close(handle), d2xx::kOk);
 }
 
-// Other tests may load the virtual interface at any moment, so the newest publisher is read
-// at each check: the monitor follows whichever it is.
+// Whether process `processId` runs and publishes a block, the two things the monitor needs to
+// watch it. A process id of an ended program may already belong to another.
+bool Publishes(DWORD processId) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  if (process == nullptr) {
+    return false;
+  }
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  const std::string name = VI_PUBLICATION_PREFIX + std::to_string(processId);
+  HANDLE block = OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str());
+  if (block != nullptr) {
+    CloseHandle(block);
+  }
+  return running && block != nullptr;
+}
+
+// What the monitor must say while the newest program that loaded the virtual interface is
+// process `newest`: it watches that program, or, once that has ended, waits for the next one.
+bool ShowsTheNewest(const std::string& watching, DWORD newest) {
+  if (!Publishes(newest)) {
+    return watching == "Waiting for a program that uses the virtual interface\u2026";
+  }
+  return watching.rfind("Watching ", 0) == 0 &&
+         watching.find("(process " + std::to_string(newest) + ")") != std::string::npos;
+}
+
+// Other tests load the virtual interface at any moment, and their programs end as soon as
+// their test has passed, so the newest publisher is read at each check. This program is the
+// newest unless another one loaded the virtual interface after it.
 TEST(MonitorWatching, FollowsTheNewestProgramWithoutAProcessAskedFor) {
   virtual_interface::Client device;
   ASSERT_TRUE(device.Reset());
@@ -105,14 +133,11 @@ TEST(MonitorWatching, FollowsTheNewestProgramWithoutAProcessAskedFor) {
   ASSERT_NE(newest, nullptr);
 
   MonitorProcess monitor("");
-  const bool followed = WaitFor([&] {
-    const std::string watching = monitor.Text(Readout::Watch);
-    return watching.rfind("Watching ", 0) == 0 &&
-           watching.find("(process " + std::to_string(newest->processId) + ")") !=
-               std::string::npos;
-  });
+  const bool followed =
+      WaitFor([&] { return ShowsTheNewest(monitor.Text(Readout::Watch), newest->processId); });
   EXPECT_TRUE(followed) << monitor.Text(Readout::Watch) << ", the newest is process "
-                        << newest->processId;
+                        << newest->processId
+                        << (Publishes(newest->processId) ? ", which publishes" : ", now ended");
   UnmapViewOfFile(const_cast<VirtualInterfaceNewestPublisher*>(newest));
   CloseHandle(mapping);
 }
