@@ -71,10 +71,11 @@ public:
         processId_(processId), start_(Clock::now()), thread_([this] { Run(); }) {
     // The first look at the windows is the watcher thread's first window call, with which the
     // system sets up its windowing for the process (under Wine it loads the display driver,
-    // megabytes of it, and reads registry keys). Done here, it lands before anything the test
-    // counts.
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return looked_; });
+    // megabytes of it, and reads registry keys). Waited for here, it lands before anything the
+    // test counts. The wait is on an event of its own, gone when it returns: a wait on the
+    // condition variable would give it lasting semaphores, or not, by the threads' timing.
+    WaitForSingleObject(looked_, INFINITE);
+    CloseHandle(looked_);
   }
 
   ~Watcher() {
@@ -121,9 +122,11 @@ public:
 
 private:
   void Run() {
+    Poll();
+    SetEvent(looked_); // the constructor closes it once woken; it is not used again
     do {
-      Poll();
       std::this_thread::sleep_for(kPollInterval);
+      Poll();
     } while (!Finished());
   }
 
@@ -144,7 +147,6 @@ private:
       AddLocked(std::move(record));
     }
     PressOverdueLocked();
-    looked_ = true;
     changed_.notify_all();
   }
 
@@ -210,9 +212,10 @@ private:
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<TrackedBox> boxes_;
-  bool looked_ = false;
   bool stopping_ = false;
   Clock::time_point stopDeadline_;
+  // Set by the watcher thread once it has had its first look.
+  HANDLE looked_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
   // Last, so that it starts after everything it uses.
   std::thread thread_;
