@@ -125,8 +125,7 @@ TEST_P(StopMatrixTest, EndsWithTheDeviceFreeAndNothingAfterTheStop) {
   // The footprint is read with the library unloaded and a fresh robot that has answered one
   // box, before and after. While it is loaded the library holds up to 2 KB of heap that it
   // gives back at its unload, which would hide as much of a leak; a robot that has seen
-  // more boxes holds their records, and one that has waited for a box the two semaphores of
-  // its condition variable.
+  // more boxes holds their records.
   dll.Unload();
   Script({});
   ShowABoxForTheRobot();

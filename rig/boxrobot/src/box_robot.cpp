@@ -3,7 +3,6 @@
 #include "box_window.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -16,6 +15,22 @@ using Clock = std::chrono::steady_clock;
 constexpr Millis kPollInterval{5};
 // How long the robot's end waits for the boxes it answered to close.
 constexpr Millis kCloseOnStop{2000};
+
+// The system's own lock, which holds no handle. The C++ library's mutex (on the MinGW threads)
+// makes an event the first time two threads meet at it, and its condition variable makes
+// semaphores the first time one waits, so that what a test counts would depend on timing.
+class Lock {
+public:
+  void lock() { AcquireSRWLockExclusive(&lock_); }
+  void unlock() { ReleaseSRWLockExclusive(&lock_); }
+  // Waits, with the lock held, for `changed` or at most `timeout` ms, releasing it meanwhile.
+  void Wait(CONDITION_VARIABLE& changed, DWORD timeout) {
+    SleepConditionVariableSRW(&changed, &lock_, timeout, 0);
+  }
+
+private:
+  SRWLOCK lock_ = SRWLOCK_INIT;
+};
 
 std::optional<Button> ButtonFor(Answer answer) {
   switch (answer) {
@@ -61,9 +76,9 @@ bool NoneOpen(const std::vector<TrackedBox>& boxes) {
 } // namespace
 
 // One watcher thread polls the process's windows; the record list is shared with the test's
-// threads under one mutex. Buttons are pressed only with that mutex held, so each box is
+// threads under one lock. Buttons are pressed only with that lock held, so each box is
 // pressed at most once, whoever presses it. Reading a new box (which may send it a message)
-// is done with the mutex released.
+// is done with the lock released.
 class BoxRobot::Watcher {
 public:
   Watcher(std::vector<Answer> script, Answer otherwise, Millis timeBound, DWORD processId)
@@ -72,15 +87,16 @@ public:
     // The first look at the windows is the watcher thread's first window call, with which the
     // system sets up its windowing for the process (under Wine it loads the display driver,
     // megabytes of it, and reads registry keys). Waited for here, it lands before anything the
-    // test counts. The wait is on an event of its own, gone when it returns: a wait on the
-    // condition variable would give it lasting semaphores, or not, by the threads' timing.
-    WaitForSingleObject(looked_, INFINITE);
-    CloseHandle(looked_);
+    // test counts.
+    std::lock_guard<Lock> hold(lock_);
+    while (!looked_) {
+      lock_.Wait(changed_, INFINITE);
+    }
   }
 
   ~Watcher() {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<Lock> hold(lock_);
       stopping_ = true;
       stopDeadline_ = Clock::now() + kCloseOnStop;
     }
@@ -88,7 +104,7 @@ public:
   }
 
   std::vector<BoxRecord> Boxes() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Lock> hold(lock_);
     std::vector<BoxRecord> records;
     for (const TrackedBox& box : boxes_) {
       records.push_back(box.record);
@@ -97,12 +113,12 @@ public:
   }
 
   BoxRecord Box(std::size_t index) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Lock> hold(lock_);
     return boxes_.at(index).record;
   }
 
   bool AnswerBox(std::size_t index, Answer answer) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Lock> hold(lock_);
     std::optional<Button> button = ButtonFor(answer);
     if (index >= boxes_.size() || !button) {
       return false;
@@ -116,22 +132,28 @@ public:
   }
 
   template <typename Condition> bool WaitFor(Millis timeout, Condition condition) const {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return condition(boxes_); });
+    const Clock::time_point deadline = Clock::now() + timeout;
+    std::lock_guard<Lock> hold(lock_);
+    while (!condition(boxes_)) {
+      const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
+      if (left <= 0) {
+        return false;
+      }
+      lock_.Wait(changed_, static_cast<DWORD>(left));
+    }
+    return true;
   }
 
 private:
   void Run() {
-    Poll();
-    SetEvent(looked_); // the constructor closes it once woken; it is not used again
     do {
-      std::this_thread::sleep_for(kPollInterval);
       Poll();
+      std::this_thread::sleep_for(kPollInterval);
     } while (!Finished());
   }
 
   bool Finished() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Lock> hold(lock_);
     return stopping_ && (NoneOpen(boxes_) || Clock::now() >= stopDeadline_);
   }
 
@@ -142,18 +164,19 @@ private:
     for (std::size_t i = 0; i < fresh.size(); ++i) {
       ReadBox(fresh[i], read[i]);
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Lock> hold(lock_);
     for (BoxRecord& record : read) {
       AddLocked(std::move(record));
     }
     PressOverdueLocked();
-    changed_.notify_all();
+    looked_ = true;
+    WakeAllConditionVariable(&changed_);
   }
 
   // Marks the open boxes that are no longer on screen as closed; returns the boxes on screen
   // that the robot has not seen yet.
   std::vector<HWND> NoteClosedAndFindNew(std::vector<HWND> visible) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Lock> hold(lock_);
     for (TrackedBox& box : boxes_) {
       BoxRecord& record = box.record;
       if (record.outcome != Outcome::Open) {
@@ -209,13 +232,12 @@ private:
   const DWORD processId_;
   const Clock::time_point start_;
 
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
+  mutable Lock lock_;
+  mutable CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
   std::vector<TrackedBox> boxes_;
+  bool looked_ = false;
   bool stopping_ = false;
   Clock::time_point stopDeadline_;
-  // Set by the watcher thread once it has had its first look.
-  HANDLE looked_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
   // Last, so that it starts after everything it uses.
   std::thread thread_;
