@@ -63,6 +63,12 @@ Button SafeButton(const std::vector<Button>& buttons) {
   return Button::Ok;
 }
 
+// Under Wine a thread holds a handle to its message queue from its first wait on that queue.
+// The robot's first such wait would be for the reply to the first message it sends a box
+// (ReadBox), and only if the reply is not there yet when it looks, so whether the robot held
+// the handle would depend on timing. A wait that returns at once opens it at the start.
+void OpenOwnMessageQueue() { MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT); }
+
 struct TrackedBox {
   BoxRecord record;
   bool pressedAtTimeBound = false;
@@ -146,6 +152,7 @@ public:
 
 private:
   void Run() {
+    OpenOwnMessageQueue();
     do {
       Poll();
       std::this_thread::sleep_for(kPollInterval);
