@@ -31,7 +31,13 @@ TEST_P(DllUnloadTest, FreeLibraryStopsClosesAndReleasesTheDriver) {
   const ImportsHeld imports(dll.Module());
   OpenCloseAndReload(dll, *robot);
   ASSERT_EQ(GetModuleHandleA("FTD2XX.DLL"), nullptr) << "the reload released the driver";
-  const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Now();
+  // Read as the stop matrix reads: with the library unloaded at both ends (loaded, it holds a
+  // little heap that its unload gives back) and a fresh robot that has answered one box.
+  dll.Unload();
+  robot.emplace(std::vector<Answer>{}, Answer::Ok);
+  ShowABoxForTheRobot();
+  const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Quietest();
+  dll.Load();
   {
     virtual_interface::Client device;
     ASSERT_TRUE(device.Reset());
@@ -60,9 +66,8 @@ TEST_P(DllUnloadTest, FreeLibraryStopsClosesAndReleasesTheDriver) {
   }
   EXPECT_EQ(GetModuleHandleA("FTD2XX.DLL"), nullptr) << "the driver was released";
   EXPECT_TRUE(robot->WaitUntilNoneOpen());
-  // A robot as fresh as the one `before` was read with: one that has waited for a box holds
-  // the two semaphores of its condition variable.
   robot.emplace(std::vector<Answer>{}, Answer::Ok);
+  ShowABoxForTheRobot();
   ExpectFootprintBackTo(before, kStopSlack);
 }
 
