@@ -34,6 +34,7 @@ void ExpectNoGrowthSinceTheFirstCycle(const Footprint& first, const Slack& slack
 }
 
 void ShowABoxForTheRobot() {
+  lumivar::boxrobot::OpenThisThreadsMessageQueue();
   MessageBoxA(nullptr, "A box for the robot", "Footprint", MB_OK);
 }
 

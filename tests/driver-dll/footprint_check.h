@@ -44,7 +44,9 @@ void OpenCloseAndReload(LumivarDll& lumivar, const lumivar::boxrobot::BoxRobot& 
 // it. A robot's thread sets itself up at its first looks at the windows (the first robot in
 // a process: 7 registry keys and 100 KB of heap that Wine keeps; every robot: 1.3 KB more
 // for its thread), so a footprint read before that would see the robot grow: read it after
-// this, with the robot's one record of this box.
+// this, with the robot's one record of this box. The calling thread's message queue handle
+// is opened first, so that whether it holds one does not depend on how soon the box was
+// answered.
 void ShowABoxForTheRobot();
 
 // Waits for the footprint to come back to `before` within `slack` (threads and their stacks

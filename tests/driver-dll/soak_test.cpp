@@ -118,7 +118,13 @@ TEST_F(DllSoakTest, AHundredLoadOpenUnloadCyclesWhileSending) {
 }
 
 // Compared while the interface is open and sending, before and after: the same sender and
-// the same device handle throughout, every lost connection's handle closed.
+// the same device handle throughout, every lost connection's handle closed. The one slack is
+// the sender's handle to its message queue (a type Wine gives no name), which the sender
+// opens at its first wait inside a box of its own: a box answered before its thread waits
+// leaves it unopened, so the sender may open it at any cycle. Seen here: unnamed type 1 -> 2
+// after the first cycle, then steady. It is one for the thread, never one a cycle.
+const Slack kSenderQueueSlack{{{"unnamed type", 1}}, kSoakSlack.addressSpace, kSoakSlack.heap};
+
 TEST_F(DllSoakTest, TwoHundredUnplugAndPlugBackCyclesAnsweredYes) {
   OpenInterface();
   const auto unplugAndPlugBack = [this](int cycle) {
@@ -139,7 +145,7 @@ TEST_F(DllSoakTest, TwoHundredUnplugAndPlugBackCyclesAnsweredYes) {
   for (int cycle = 0; cycle < 200 && !HasFatalFailure(); ++cycle) {
     unplugAndPlugBack(cycle);
   }
-  ExpectNoGrowthWithAFreshRobot(first, kSoakSlack);
+  ExpectNoGrowthWithAFreshRobot(first, kSenderQueueSlack);
   ExpectNoViolations();
 }
 

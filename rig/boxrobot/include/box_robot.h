@@ -23,6 +23,13 @@ namespace lumivar::boxrobot {
 
 enum class Button { Ok, Cancel, Yes, No };
 
+// Under Wine a thread holds a handle to its message queue (a handle whose type has no name)
+// from its first wait for a message on. A thread that shows a box answered before the thread
+// ever waited, or that sends a box a message whose reply is already there, has none yet, so
+// whether it holds one depends on timing. This opens it now, with a wait that returns at
+// once, for a thread whose handles a test counts.
+void OpenThisThreadsMessageQueue();
+
 // What the robot does with a box: press a button, or leave it open until the test calls
 // AnswerBox (or the time bound answers it).
 enum class Answer { Ok, Cancel, Yes, No, Leave };

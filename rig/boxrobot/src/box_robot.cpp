@@ -63,12 +63,6 @@ Button SafeButton(const std::vector<Button>& buttons) {
   return Button::Ok;
 }
 
-// Under Wine a thread holds a handle to its message queue from its first wait on that queue.
-// The robot's first such wait would be for the reply to the first message it sends a box
-// (ReadBox), and only if the reply is not there yet when it looks, so whether the robot held
-// the handle would depend on timing. A wait that returns at once opens it at the start.
-void OpenOwnMessageQueue() { MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT); }
-
 struct TrackedBox {
   BoxRecord record;
   bool pressedAtTimeBound = false;
@@ -80,6 +74,8 @@ bool NoneOpen(const std::vector<TrackedBox>& boxes) {
 }
 
 } // namespace
+
+void OpenThisThreadsMessageQueue() { MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT); }
 
 // One watcher thread polls the process's windows; the record list is shared with the test's
 // threads under one lock. Buttons are pressed only with that lock held, so each box is
@@ -152,7 +148,8 @@ public:
 
 private:
   void Run() {
-    OpenOwnMessageQueue();
+    // Its first wait would otherwise be for the reply to the first message it sends a box.
+    OpenThisThreadsMessageQueue();
     do {
       Poll();
       std::this_thread::sleep_for(kPollInterval);
