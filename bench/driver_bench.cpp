@@ -1,12 +1,14 @@
 // Measures the real Lumivar.dll on the virtual interface and prints what it finds; it asserts
 // nothing. Run it with scripts/bench.sh.
 //
-//  (a) the library's own share of a frame: the frame period over the time of the four driver
-//      calls plus the pause, at DmxRate 0 and 30;
+//  (a) the library's own share of a frame, at DmxRate 0, 1, 5, 30 and 1000: the frame period
+//      over the time of the four driver calls plus the pause, and how late the pause ends;
 //  (b) how long UpdateDmx takes while the sender is in the middle of its slot write;
 //  (c) how long CloseDmx takes to stop a sender that is in a 1000 ms pause, and one that is
 //      in the middle of a write, up to its own FT_Close;
-//  (d) the sender's CPU time per second of sending.
+//  (d) the sender's CPU time per second of sending, at DmxRate 1 and 30.
+//
+// It loads the Lumivar.dll beside it, or the one whose path is its argument.
 #include <windows.h>
 
 #include <algorithm>
@@ -75,16 +77,18 @@ std::vector<std::vector<Call>> SenderFrames(const virtual_interface::Client& dev
   return frames;
 }
 
-void MeasureOverhead(Library& lib, virtual_interface::Client& device, std::int32_t rate) {
+// `frames` frames at DmxRate `rate`.
+void MeasureOverhead(Library& lib, virtual_interface::Client& device, std::int32_t rate,
+                     std::uint32_t frames) {
   lib.SetDmxRate(rate);
   const std::uint64_t from = device.ReadCounters().callsTotal;
-  device.WaitForFrames(device.ReadCounters().framesTotal + 41, std::chrono::seconds(30));
-  const auto frames = SenderFrames(device, from);
+  device.WaitForFrames(device.ReadCounters().framesTotal + frames + 1, std::chrono::minutes(2));
+  const auto sent = SenderFrames(device, from);
   std::vector<double> ratios;
   std::vector<double> betweenCallsUs; // the sender's own time between the calls of a frame
   std::vector<double> pauseLateUs;    // how much later than DmxRate the next break began
-  for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
-    const std::vector<Call>& calls = frames[i];
+  for (std::size_t i = 0; i + 1 < sent.size(); ++i) {
+    const std::vector<Call>& calls = sent[i];
     if (calls.size() != 4) {
       continue;
     }
@@ -97,17 +101,16 @@ void MeasureOverhead(Library& lib, virtual_interface::Client& device, std::int32
         betweenNs += static_cast<double>(calls[k + 1].entryNs - calls[k].returnNs);
       }
     }
-    const std::uint64_t nextBreak = frames[i + 1][0].entryNs;
+    const std::uint64_t nextBreak = sent[i + 1][0].entryNs;
     ratios.push_back(static_cast<double>(nextBreak - calls[0].entryNs) / busyNs);
     betweenCallsUs.push_back(betweenNs / 1e3);
     pauseLateUs.push_back(static_cast<double>(nextBreak - calls[3].returnNs) / 1e3 - 1e3 * rate);
   }
-  std::printf("(a) DmxRate %4d: period / (driver calls + pause) over %zu frames: median %.4f, "
-              "worst %.4f\n"
-              "    of which the sender's own time between the calls of a frame: median %.1f us; "
-              "the pause ending late (the system's timed wait): median %.1f us\n",
-              rate, ratios.size(), Median(ratios), Percentile(ratios, 1.0),
-              Median(betweenCallsUs), Median(pauseLateUs));
+  std::printf("(a) DmxRate %4d, %3zu frames: period / (driver calls + pause) median %.4f, worst "
+              "%.4f; pause ending late median %7.1f us, worst %7.1f us; sender's own time "
+              "between the calls of a frame median %.1f us\n",
+              rate, ratios.size(), Median(ratios), Percentile(ratios, 1.0), Median(pauseLateUs),
+              Percentile(pauseLateUs, 1.0), Median(betweenCallsUs));
 }
 
 void MeasureUpdateLatency(Library& lib) {
@@ -145,8 +148,8 @@ double MeasureStop(Library& lib, virtual_interface::Client& device, std::int32_t
   return static_cast<double>(close->entryNs - before) / 1e6;
 }
 
-void MeasureSenderCpu(Library& lib, const virtual_interface::Client& device) {
-  lib.SetDmxRate(30);
+void MeasureSenderCpu(Library& lib, const virtual_interface::Client& device, std::int32_t rate) {
+  lib.SetDmxRate(rate);
   const std::uint64_t from = device.ReadCounters().callsTotal;
   device.WaitForFrames(device.ReadCounters().framesTotal + 2, std::chrono::seconds(30));
   const auto call = device.ReadCall(from + 1);
@@ -157,21 +160,23 @@ void MeasureSenderCpu(Library& lib, const virtual_interface::Client& device) {
   const double seconds = (GetTickCount() - startTicks) / 1000.0;
   const double used = bench::ProcessorSeconds(sender) - before;
   CloseHandle(sender);
-  std::printf("(d) sender CPU time at DmxRate 30: %.3f s over %.1f s = %.2f %% of a core\n", used,
-              seconds, 100.0 * used / seconds);
+  std::printf("(d) sender CPU time at DmxRate %d: %.3f s over %.1f s = %.2f %% of a core\n", rate,
+              used, seconds, 100.0 * used / seconds);
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const char* libraryPath = argc > 1 ? argv[1] : "Lumivar.dll";
   BoxRobot robot({}, Answer::Ok);
   virtual_interface::Client device;
   device.Reset();
-  HMODULE module = LoadLibraryA("Lumivar.dll");
+  HMODULE module = LoadLibraryA(libraryPath);
   if (module == nullptr) {
-    std::fprintf(stderr, "Lumivar.dll does not load\n");
+    std::fprintf(stderr, "%s does not load\n", libraryPath);
     return 1;
   }
+  std::printf("%s\n", libraryPath);
   Library lib;
   Bind(module, "Lumivar", lib.Lumivar);
   Bind(module, "CloseDmx", lib.CloseDmx);
@@ -179,10 +184,17 @@ int main() {
   Bind(module, "SetDmxRate", lib.SetDmxRate);
 
   lib.Lumivar();
-  MeasureOverhead(lib, device, 0);
-  MeasureOverhead(lib, device, 30);
+  // Enough frames for a few seconds at each rate; a slot write alone is 22.53 ms.
+  const struct {
+    std::int32_t rate;
+    std::uint32_t frames;
+  } rates[] = {{0, 40}, {1, 200}, {5, 100}, {30, 40}, {1000, 8}};
+  for (const auto& [rate, frames] : rates) {
+    MeasureOverhead(lib, device, rate, frames);
+  }
   MeasureUpdateLatency(lib);
-  MeasureSenderCpu(lib, device);
+  MeasureSenderCpu(lib, device, 1);
+  MeasureSenderCpu(lib, device, 30);
   const double inPause = MeasureStop(lib, device, 1000, 100);
   lib.Lumivar();
   const double inWrite = MeasureStop(lib, device, 0, 5);
