@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows binaries and runs the benchmarks under Wine, for the 32-bit build and
-# the 64-bit one; they print their figures.
+# the 64-bit one; they print their figures. The library's benchmark runs twice: on the
+# shipped Lumivar.dll, whose pause is on a high-resolution timer, and on the test build that
+# is refused that timer and pauses in a timed wait, as on Windows before 10 1803.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/setup.sh"
@@ -12,7 +14,10 @@ start_wine_session || exit 1
 status=0
 for build in "$win32_build" "$win64_build"; do
   echo "== $(basename "$build")"
-  for bench in driver_bench virtual_line_bench monitor_rate_bench; do
+  "$root/rig/wine/wine-run" "$build/bench/driver_bench.exe" || status=1
+  "$root/rig/wine/wine-run" "$build/bench/driver_bench.exe" \
+    "$(winepath -w "$build/without-high-resolution-timer/Lumivar.dll")" || status=1
+  for bench in virtual_line_bench monitor_rate_bench; do
     "$root/rig/wine/wine-run" "$build/bench/$bench.exe" || status=1
   done
 done

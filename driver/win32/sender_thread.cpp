@@ -19,9 +19,8 @@
 // Starting: a new thread first runs the system's thread start-up, which takes the loader
 // lock. Start returns only once the thread runs its body, so that an unload right after it
 // never finds the thread still waiting for that lock, where no stop could reach it.
+#include "pause_clock.h"
 #include "win32_platform.h"
-
-#include <mmsystem.h>
 
 #include <atomic>
 #include <cstring>
@@ -126,11 +125,7 @@ public:
 
   bool StopRequested() const override { return stopRequested_; }
 
-  void Pause(std::uint32_t milliseconds) override {
-    if (milliseconds > 0) { // a wait of 0 would still cost a trip into the system
-      WaitForSingleObject(stopEvent_, milliseconds);
-    }
-  }
+  void Pause(std::uint32_t milliseconds) override { pauseClock_.Wait(stopEvent_, milliseconds); }
 
   void WaitUntilStopped() override {
     const HANDLE endings[] = {finishedEvent_, thread_};
@@ -146,10 +141,10 @@ private:
   static DWORD WINAPI Run(void* context) {
     auto& self = *static_cast<Win32WorkerThread*>(context);
     SetEvent(self.startedEvent_);
-    // Without this a pause is rounded up to the system's 15.6 ms timer tick.
-    timeBeginPeriod(1);
+    self.pauseClock_.Start();
     self.body_(self, self.context_);
-    timeEndPeriod(1);
+    // Before the stopper can know the body has ended, so that no stop leaves the timer open.
+    self.pauseClock_.Finish();
     SignalAndExitThread(self.finishedEvent_);
   }
 
@@ -164,6 +159,7 @@ private:
   HANDLE finishedEvent_ = nullptr;
   HANDLE startedEvent_ = nullptr;
   DWORD threadId_ = 0;
+  PauseClock pauseClock_;
 };
 
 } // namespace

@@ -81,6 +81,50 @@ std::vector<std::string> ImportedNames(HMODULE module) {
   return result;
 }
 
+namespace {
+
+// The address-table slot through which `module` calls `function` of the import `entry`.
+ULONG_PTR* ImportSlot(HMODULE module, const IMAGE_IMPORT_DESCRIPTOR& entry, const char* function) {
+  const std::uint8_t* base = ModuleBase(module);
+  const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + entry.OriginalFirstThunk);
+  auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(const_cast<std::uint8_t*>(base) + entry.FirstThunk);
+  for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+    if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
+      continue;
+    }
+    const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+    if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0) {
+      return &slots->u1.Function;
+    }
+  }
+  return nullptr;
+}
+
+} // namespace
+
+void* ReplaceImport(HMODULE module, const char* dll, const char* function, void* replacement) {
+  const std::uint8_t* base = ModuleBase(module);
+  for (const auto* entry =
+           DirectoryOf<IMAGE_IMPORT_DESCRIPTOR>(module, IMAGE_DIRECTORY_ENTRY_IMPORT);
+       entry->Name != 0; ++entry) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), dll) != 0) {
+      continue;
+    }
+    ULONG_PTR* slot = ImportSlot(module, *entry, function);
+    if (slot == nullptr) {
+      return nullptr;
+    }
+    // The loader leaves the address table read-only once it has filled it.
+    DWORD protection = 0;
+    VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection);
+    void* const original = reinterpret_cast<void*>(*slot);
+    *slot = reinterpret_cast<ULONG_PTR>(replacement);
+    VirtualProtect(slot, sizeof *slot, protection, &protection);
+    return original;
+  }
+  return nullptr;
+}
+
 int ThreadCount() {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
   THREADENTRY32 entry{};

@@ -1,0 +1,71 @@
+// The sender's pause. A high-resolution waitable timer keeps a pause close to what was asked
+// whatever the rest of the process does: Windows 11 no longer honours timeBeginPeriod for a
+// process whose windows are all minimised or hidden, so a lighting host minimised during a
+// show would otherwise pause to the next 15.6 ms tick. Where the system refuses the timer,
+// the pause is a timed wait with the tick rate raised to 1 ms for as long as the sender runs;
+// only then does the library change the host's timer resolution.
+#include "pause_clock.h"
+
+#include <mmsystem.h>
+
+namespace lumivar::win32 {
+namespace {
+
+// CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, which not every MinGW header has yet. Systems
+// before Windows 10 1803 refuse it (ERROR_INVALID_PARAMETER).
+constexpr DWORD kHighResolutionTimer = 0x00000002;
+
+// A due time of this many 100 ns units before now means "so long from now".
+constexpr LONGLONG kRelativeUnitsPerMillisecond = -10'000;
+
+HANDLE CreateHighResolutionTimer() {
+#ifdef LUMIVAR_REFUSE_HIGH_RESOLUTION_TIMER
+  // A test build: the system answers as one before Windows 10 1803 does, so that the tests
+  // run the timed wait as well.
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return nullptr;
+#else
+  return CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
+#endif
+}
+
+} // namespace
+
+void PauseClock::Start() {
+  timer_ = CreateHighResolutionTimer();
+  if (timer_ == nullptr) {
+    // Without this a timed wait is rounded up to the system's 15.6 ms tick.
+    timeBeginPeriod(1);
+  }
+}
+
+void PauseClock::Finish() {
+  if (timer_ != nullptr) {
+    CloseHandle(timer_);
+    timer_ = nullptr;
+  } else {
+    timeEndPeriod(1);
+  }
+}
+
+void PauseClock::Wait(HANDLE stop, std::uint32_t milliseconds) const {
+  if (milliseconds == 0) { // a wait of 0 would still cost a trip into the system
+    return;
+  }
+  if (timer_ != nullptr && Arm(milliseconds)) {
+    // A stop leaves the timer armed; the next pause arms it anew, and closing it cancels it.
+    const HANDLE stopOrDue[] = {stop, timer_};
+    WaitForMultipleObjects(2, stopOrDue, FALSE, INFINITE);
+    return;
+  }
+  WaitForSingleObject(stop, milliseconds);
+}
+
+// Relative, counted from now: any pause up to 2^31 - 1 ms (3.7 weeks) fits in the due time.
+bool PauseClock::Arm(std::uint32_t milliseconds) const {
+  LARGE_INTEGER due;
+  due.QuadPart = kRelativeUnitsPerMillisecond * static_cast<LONGLONG>(milliseconds);
+  return SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE) != 0;
+}
+
+} // namespace lumivar::win32
