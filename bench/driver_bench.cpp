@@ -156,7 +156,7 @@ void MeasureSenderCpu(Library& lib, const virtual_interface::Client& device, std
   HANDLE sender = OpenThread(THREAD_QUERY_INFORMATION, FALSE, call->threadId);
   const double before = bench::ProcessorSeconds(sender);
   const DWORD startTicks = GetTickCount();
-  Sleep(5000);
+  Sleep(10000); // the system counts a thread's time in 10 ms steps: 0.1 % of a core here
   const double seconds = (GetTickCount() - startTicks) / 1000.0;
   const double used = bench::ProcessorSeconds(sender) - before;
   CloseHandle(sender);
@@ -195,12 +195,22 @@ int main(int argc, char** argv) {
   MeasureUpdateLatency(lib);
   MeasureSenderCpu(lib, device, 1);
   MeasureSenderCpu(lib, device, 30);
-  const double inPause = MeasureStop(lib, device, 1000, 100);
-  lib.Lumivar();
-  const double inWrite = MeasureStop(lib, device, 0, 5);
-  std::printf("(c) CloseDmx to its FT_Close: sender in a 1000 ms pause %.2f ms, sender mid-write "
-              "%.2f ms (one slot write is 22.53 ms)\n",
-              inPause, inWrite);
+  // Five stops of each kind: one stop is one sample of the system's scheduling.
+  std::vector<double> inPause;
+  std::vector<double> inWrite;
+  for (int i = 0; i < 5; ++i) {
+    if (i > 0) {
+      lib.Lumivar();
+    }
+    inPause.push_back(MeasureStop(lib, device, 1000, 100));
+    lib.Lumivar();
+    inWrite.push_back(MeasureStop(lib, device, 0, 5));
+  }
+  std::printf("(c) CloseDmx to its FT_Close, 5 stops each: sender in a 1000 ms pause median "
+              "%.2f ms, worst %.2f ms; sender mid-write median %.2f ms, worst %.2f ms (one slot "
+              "write is 22.53 ms)\n",
+              Median(inPause), Percentile(inPause, 1.0), Median(inWrite),
+              Percentile(inWrite, 1.0));
   FreeLibrary(module);
   return 0;
 }
