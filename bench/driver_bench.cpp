@@ -8,7 +8,9 @@
 //      in the middle of a write, up to its own FT_Close;
 //  (d) the sender's CPU time per second of sending, at DmxRate 1 and 30.
 //
-// It loads the Lumivar.dll beside it, or the one whose path is its argument.
+// It loads the Lumivar.dll beside it, or the one whose path is its argument. With
+// --timed-wait it answers the library's call for a high-resolution timer as a system before
+// Windows 10 1803 does, so that the sender pauses in its timed wait instead.
 #include <windows.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "bench_figures.h"
 #include "box_robot.h"
 #include "lumivar.h"
+#include "module_tables.h"
 #include "virtual_interface_client.h"
 
 namespace {
@@ -47,6 +50,22 @@ struct Library {
   decltype(&::UpdateDmx) UpdateDmx = nullptr;
   decltype(&::SetDmxRate) SetDmxRate = nullptr;
 };
+
+HANDLE WINAPI RefuseTheHighResolutionTimer(LPSECURITY_ATTRIBUTES /*attributes*/, LPCWSTR /*name*/,
+                                           DWORD /*flags*/, DWORD /*access*/) {
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return nullptr;
+}
+
+void RefuseTheLibraryTheHighResolutionTimer(HMODULE module) {
+  const auto refuse = &RefuseTheHighResolutionTimer;
+  void* replacement = nullptr;
+  std::memcpy(&replacement, &refuse, sizeof replacement);
+  if (ReplaceImport(module, "KERNEL32.dll", "CreateWaitableTimerExW", replacement) == nullptr) {
+    std::fprintf(stderr, "Lumivar.dll imports no CreateWaitableTimerExW\n");
+    std::exit(1); // NOLINT(concurrency-mt-unsafe): done before any thread starts
+  }
+}
 
 double Micros(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
   LARGE_INTEGER frequency;
@@ -156,7 +175,7 @@ void MeasureSenderCpu(Library& lib, const virtual_interface::Client& device, std
   HANDLE sender = OpenThread(THREAD_QUERY_INFORMATION, FALSE, call->threadId);
   const double before = bench::ProcessorSeconds(sender);
   const DWORD startTicks = GetTickCount();
-  Sleep(10000); // the system counts a thread's time in 10 ms steps: 0.1 % of a core here
+  Sleep(10000); // Wine counts a thread's time in 10 ms steps (Windows in clock ticks): 0.1 %
   const double seconds = (GetTickCount() - startTicks) / 1000.0;
   const double used = bench::ProcessorSeconds(sender) - before;
   CloseHandle(sender);
@@ -167,7 +186,9 @@ void MeasureSenderCpu(Library& lib, const virtual_interface::Client& device, std
 } // namespace
 
 int main(int argc, char** argv) {
-  const char* libraryPath = argc > 1 ? argv[1] : "Lumivar.dll";
+  const bool timedWait = argc > 1 && std::strcmp(argv[1], "--timed-wait") == 0;
+  const int pathArgument = timedWait ? 2 : 1;
+  const char* libraryPath = argc > pathArgument ? argv[pathArgument] : "Lumivar.dll";
   BoxRobot robot({}, Answer::Ok);
   virtual_interface::Client device;
   device.Reset();
@@ -176,7 +197,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s does not load\n", libraryPath);
     return 1;
   }
-  std::printf("%s\n", libraryPath);
+  if (timedWait) {
+    RefuseTheLibraryTheHighResolutionTimer(module);
+  }
+  std::printf("%s, pausing %s\n", libraryPath,
+              timedWait ? "in the timed wait" : "as the system allows");
   Library lib;
   Bind(module, "Lumivar", lib.Lumivar);
   Bind(module, "CloseDmx", lib.CloseDmx);

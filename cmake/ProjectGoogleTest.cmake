@@ -8,11 +8,10 @@ include(GoogleTest)
 
 # Registers a GoogleTest program with CTest, one CTest case per test. Windows programs are
 # listed and run through Wine (the cross-compiling emulator) when CTest runs, not at build
-# time, so building needs no display. Options: TIMEOUT <seconds> (default 120); SERIAL, for
-# long runs that should have the machine to themselves; PREFIX <text>, put before each case's
-# name, for a program built from the same tests as another.
+# time, so building needs no display. Options: TIMEOUT <seconds> (default 120) and SERIAL,
+# for long runs that should have the machine to themselves.
 function(lumivar_add_gtest target)
-  cmake_parse_arguments(PARSE_ARGV 1 option "SERIAL" "TIMEOUT;PREFIX" "")
+  cmake_parse_arguments(PARSE_ARGV 1 option "SERIAL" "TIMEOUT" "")
   if(NOT option_TIMEOUT)
     set(option_TIMEOUT 120)
   endif()
@@ -21,7 +20,6 @@ function(lumivar_add_gtest target)
     list(APPEND properties RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${target}
-    TEST_PREFIX "${option_PREFIX}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     PROPERTIES ${properties})

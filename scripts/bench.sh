@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows binaries and runs the benchmarks under Wine, for the 32-bit build and
-# the 64-bit one; they print their figures. The library's benchmark runs twice: on the
-# shipped Lumivar.dll, whose pause is on a high-resolution timer, and on the test build that
-# is refused that timer and pauses in a timed wait, as on Windows before 10 1803.
+# the 64-bit one; they print their figures. The library's benchmark runs twice: with its
+# pause on the high-resolution timer, and refused that timer, as on Windows before 10 1803,
+# so that it pauses in its timed wait.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/setup.sh"
@@ -15,8 +15,7 @@ status=0
 for build in "$win32_build" "$win64_build"; do
   echo "== $(basename "$build")"
   "$root/rig/wine/wine-run" "$build/bench/driver_bench.exe" || status=1
-  "$root/rig/wine/wine-run" "$build/bench/driver_bench.exe" \
-    "$(winepath -w "$build/without-high-resolution-timer/Lumivar.dll")" || status=1
+  "$root/rig/wine/wine-run" "$build/bench/driver_bench.exe" --timed-wait || status=1
   for bench in virtual_line_bench monitor_rate_bench; do
     "$root/rig/wine/wine-run" "$build/bench/$bench.exe" || status=1
   done

@@ -1,9 +1,9 @@
 // The sender's pause. A high-resolution waitable timer keeps a pause close to what was asked
 // whatever the rest of the process does: Windows 11 no longer honours timeBeginPeriod for a
 // process whose windows are all minimised or hidden, so a lighting host minimised during a
-// show would otherwise pause to the next 15.6 ms tick. Where the system refuses the timer,
+// show would otherwise pause to the next 15.6 ms tick. Where the system has no such timer,
 // the pause is a timed wait with the tick rate raised to 1 ms for as long as the sender runs;
-// only then does the library change the host's timer resolution.
+// only then does the library change the system's timer resolution.
 #include "pause_clock.h"
 
 #include <mmsystem.h>
@@ -18,33 +18,24 @@ constexpr DWORD kHighResolutionTimer = 0x00000002;
 // A due time of this many 100 ns units before now means "so long from now".
 constexpr LONGLONG kRelativeUnitsPerMillisecond = -10'000;
 
-HANDLE CreateHighResolutionTimer() {
-#ifdef LUMIVAR_REFUSE_HIGH_RESOLUTION_TIMER
-  // A test build: the system answers as one before Windows 10 1803 does, so that the tests
-  // run the timed wait as well.
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return nullptr;
-#else
-  return CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
-#endif
-}
-
 } // namespace
 
 void PauseClock::Start() {
-  timer_ = CreateHighResolutionTimer();
+  timer_ = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
   if (timer_ == nullptr) {
     // Without this a timed wait is rounded up to the system's 15.6 ms tick.
-    timeBeginPeriod(1);
+    tickRaised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
   }
 }
 
 void PauseClock::Finish() {
   if (timer_ != nullptr) {
-    CloseHandle(timer_);
+    CloseHandle(timer_); // which cancels it, if a stop ended the pause
     timer_ = nullptr;
-  } else {
+  }
+  if (tickRaised_) {
     timeEndPeriod(1);
+    tickRaised_ = false;
   }
 }
 
@@ -53,11 +44,11 @@ void PauseClock::Wait(HANDLE stop, std::uint32_t milliseconds) const {
     return;
   }
   if (timer_ != nullptr && Arm(milliseconds)) {
-    // A stop leaves the timer armed; the next pause arms it anew, and closing it cancels it.
     const HANDLE stopOrDue[] = {stop, timer_};
     WaitForMultipleObjects(2, stopOrDue, FALSE, INFINITE);
     return;
   }
+  // Also where the timer could not be armed: the wait on it would never end.
   WaitForSingleObject(stop, milliseconds);
 }
 

@@ -30,6 +30,7 @@ private:
   bool Arm(std::uint32_t milliseconds) const;
 
   HANDLE timer_ = nullptr; // null: the timed wait
+  bool tickRaised_ = false;
 };
 
 } // namespace lumivar::win32

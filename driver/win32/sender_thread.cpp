@@ -140,8 +140,8 @@ public:
 private:
   static DWORD WINAPI Run(void* context) {
     auto& self = *static_cast<Win32WorkerThread*>(context);
-    SetEvent(self.startedEvent_);
     self.pauseClock_.Start();
+    SetEvent(self.startedEvent_);
     self.body_(self, self.context_);
     // Before the stopper can know the body has ended, so that no stop leaves the timer open.
     self.pauseClock_.Finish();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that a built DLL loads on Windows 7: it imports only functions listed as present in
-# Windows 7's DLLs, and its headers ask for no newer system than Windows 7 (6.1).
+# Windows 7's DLLs, and its header asks for no newer subsystem than Windows 7's (6.1).
 # Prints what it finds. Usage: check_windows7_imports.sh <dll> <objdump> <list of imports>
 set -euo pipefail
 dll=$1 objdump=$2 list=$3
@@ -23,14 +23,12 @@ if [ -n "$unknown" ]; then
   echo "$unknown"
   status=1
 fi
-# The loader of Windows 7 refuses an image that asks for a later system or subsystem.
-for field in OSystem Subsystem; do
-  version=$(awk -v major="Major${field}Version" -v minor="Minor${field}Version" \
-    '$1 == major { a = $2 } $1 == minor { b = $2 } END { print a "." b }' <<<"$headers")
-  if ! awk -v v="$version" 'BEGIN { split(v, p, "."); exit !(p[1] < 6 || (p[1] == 6 && p[2] <= 1)) }'; then
-    echo "$name asks for ${field} version $version, later than Windows 7's 6.1"
-    status=1
-  fi
-done
-[ "$status" -eq 0 ] && echo "$name: $(wc -l <<<"$imports") imports, all in Windows 7; headers ask for 6.1 or earlier"
+# The loader of Windows 7 refuses an image whose subsystem version is later than its own.
+version=$(awk '$1 == "MajorSubsystemVersion" { a = $2 } $1 == "MinorSubsystemVersion" { b = $2 }
+               END { print a "." b }' <<<"$headers")
+if ! awk -v v="$version" 'BEGIN { split(v, p, "."); exit !(p[1] < 6 || (p[1] == 6 && p[2] <= 1)) }'; then
+  echo "$name asks for subsystem version $version, later than Windows 7's 6.1"
+  status=1
+fi
+[ "$status" -eq 0 ] && echo "$name: $(wc -l <<<"$imports") imports, all in Windows 7; subsystem version $version"
 exit $status

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "dll_fixture.h"
+#include "module_tables.h"
 
 namespace {
 

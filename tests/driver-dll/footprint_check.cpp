@@ -5,6 +5,8 @@
 #include <iostream>
 #include <string>
 
+#include "module_tables.h"
+
 using lumivar::footprint::Describe;
 using lumivar::footprint::Footprint;
 using lumivar::footprint::Slack;

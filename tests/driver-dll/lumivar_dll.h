@@ -34,17 +34,6 @@ private:
   HMODULE module_ = nullptr;
 };
 
-// The names in a loaded module's export table, in the table's order.
-std::vector<std::string> ExportedNames(HMODULE module);
-
-// The DLLs a loaded module imports, by the names in its import table.
-std::vector<std::string> ImportedNames(HMODULE module);
-
-// Points the import of `function` from `dll` in a loaded module's import address table at
-// `replacement`, for as long as the module stays loaded, and gives back what it pointed at;
-// null when the module imports no such function.
-void* ReplaceImport(HMODULE module, const char* dll, const char* function, void* replacement);
-
 // Threads of this process right now.
 int ThreadCount();
 

@@ -36,9 +36,6 @@ INSTANTIATE_TEST_SUITE_P(Codes, DllStartCodeTest,
                                            StartCodeCase{"InRange", 200, 200}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// The line time of a frame without its pause: the two break calls of 250 us each and 513
-// bytes (start code and slots) of 44 us.
-constexpr std::uint64_t kFrameLineNs = 2 * 250'000 + 513 * 44'000;
 // The pause of the default rate, which each new rate here replaces. A frame paced by it instead
 // of a shorter new pause, or by both, ends at least this much later than the line time and the
 // new pause; a frame paced by the new pause alone ends later than those only by the host's
