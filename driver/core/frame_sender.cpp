@@ -100,7 +100,7 @@ bool Library::Reconnect(WorkerThread& sender) {
   if (answer != kAnswerYes) {
     platform_.Notify(messages::kInfo, messages::kDisabled);
     if (!sender.StopRequested()) {
-      CloseDmx(&sender);
+      CloseFromSender(sender);
     }
     return false;
   }

@@ -37,7 +37,7 @@ constexpr SetUpStep kSetUpSteps[] = {
 } // namespace
 
 std::int32_t Library::Lumivar() {
-  CloseDmx(nullptr);
+  CloseDmx();
   if (LoadDriver() == 0) {
     platform_.Notify(messages::kError, messages::kCopyDriver);
     return 0;
@@ -59,27 +59,34 @@ std::int32_t Library::Lumivar() {
   return 1;
 }
 
-std::int32_t Library::CloseDmx() { return CloseDmx(nullptr); }
-
-// The stop comes first and is waited for, so the FT_Close below never meets a driver call
-// of the sender. On the sender thread itself (after the user declined to reconnect) there is
-// nothing to stop; the sender ends once this returns.
-std::int32_t Library::CloseDmx(WorkerThread* sender) {
-  if (sender == nullptr && state_.SenderThread) {
+// The host's close. The stop comes first and is waited for, so the FT_Close below never
+// meets a driver call of the sender.
+std::int32_t Library::CloseDmx() {
+  if (state_.SenderThread) {
     state_.SenderThread->RequestStop();
     state_.SenderThread->WaitUntilStopped();
   }
   if (!state_.InterfaceOpen) {
     // A reconnect set-up that a stop cut short may have left a handle open; left so, the
     // device would stay taken for good.
-    if (sender == nullptr && state_.HandleHeld) {
+    if (state_.HandleHeld) {
       CloseHandleQuietly();
     }
     return 0;
   }
-  if (sender != nullptr && sender->StopRequested()) {
-    return 0; // the host's CloseDmx closes the device once the sender has stopped
+  return CloseOpenInterface();
+}
+
+// The sender's own close, after the user declined to reconnect: there is nothing to stop, and
+// the sender ends once this returns.
+void Library::CloseFromSender(const WorkerThread& sender) {
+  if (!state_.InterfaceOpen || sender.StopRequested()) {
+    return; // the host's CloseDmx closes the device once the sender has stopped
   }
+  CloseOpenInterface();
+}
+
+std::int32_t Library::CloseOpenInterface() {
   if (state_.Driver.FT_Close(state_.FtHandle) != d2xx::kOk) {
     platform_.Notify(messages::kInfo, messages::kCloseFailed);
     return 0;
@@ -113,12 +120,11 @@ std::int32_t Library::LoadDriver() {
   return 1;
 }
 
-std::int32_t Library::UnloadDriver() {
+void Library::UnloadDriver() {
   if (state_.DriverLoaded && state_.DriverModule != nullptr) {
     platform_.ReleaseDriverModule(state_.DriverModule);
     state_.DriverModule = nullptr;
   }
-  return 0;
 }
 
 std::int32_t Library::InitInterface(WorkerThread* sender) {

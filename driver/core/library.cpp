@@ -30,7 +30,7 @@ void Library::OnProcessAttach() {
 // The sender is stopped and the device closed before the driver is released, so nothing can
 // call into a driver that is gone.
 void Library::OnProcessDetach() {
-  CloseDmx(nullptr);
+  CloseDmx();
   UnloadDriver();
 }
 

@@ -61,10 +61,10 @@ public:
   void CopyFrame(std::uint8_t* out) { state_.DmxArray.Take(out); }
 
 private:
-  // `sender` is the sender thread when it is the caller, null on the host's thread.
-  std::int32_t CloseDmx(WorkerThread* sender);
+  void CloseFromSender(const WorkerThread& sender);
+  std::int32_t CloseOpenInterface();
   std::int32_t LoadDriver();
-  std::int32_t UnloadDriver();
+  void UnloadDriver();
   std::int32_t InitInterface(WorkerThread* sender);
   bool RunSetUpSteps(WorkerThread* sender);
   void CloseHandleQuietly();
