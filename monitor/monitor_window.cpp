@@ -6,6 +6,7 @@
 
 #include "line_view.h"
 #include "monitor_ids.h"
+#include "object_window_win32.h"
 #include "publication_reader_win32.h"
 #include "slot_grid_layout.h"
 #include "slot_grid_win32.h"
@@ -110,9 +111,9 @@ public:
     DeleteObject(statusFont_);
   }
 
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
 private:
+  friend LRESULT CALLBACK ObjectWindowProcedure<MonitorWindow>(HWND, UINT, WPARAM, LPARAM);
+
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
   void LookAtTheBlock();
@@ -132,20 +133,6 @@ private:
   std::array<std::wstring, kReadoutCount> shownTexts_;
   std::array<bool, kReadoutCount> shownAlarms_{};
 };
-
-LRESULT CALLBACK MonitorWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* creating =
-        static_cast<MonitorWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    creating->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creating));
-  }
-  auto* monitor = reinterpret_cast<MonitorWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (monitor == nullptr) {
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  return monitor->Handle(message, wParam, lParam);
-}
 
 LRESULT MonitorWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -266,7 +253,7 @@ LRESULT MonitorWindow::ColourOf(HDC dc, HWND control) {
 
 bool RegisterMonitorClass() {
   WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = &MonitorWindow::Procedure;
+  windowClass.lpfnWndProc = &ObjectWindowProcedure<MonitorWindow>;
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);

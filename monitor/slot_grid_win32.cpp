@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "object_window_win32.h"
 #include "slot_grid_layout.h"
 
 namespace lumivar::monitor {
@@ -74,7 +75,7 @@ void RegisterGridClass(WNDPROC procedure) {
 SlotGrid::SlotGrid(HWND parent, int id, int x, int y, const LineView& view, OnSelect onSelect)
     : view_(view), onSelect_(std::move(onSelect)), numberFont_(GridFont(10, FW_NORMAL)),
       levelFont_(GridFont(13, FW_BOLD)) {
-  RegisterGridClass(&SlotGrid::Procedure);
+  RegisterGridClass(&ObjectWindowProcedure<SlotGrid>);
   // The window's handle reaches window_ through WM_NCCREATE.
   // cppcheck-suppress ignoredReturnValue
   CreateWindowExW(0, kGridClass, L"", WS_CHILD | WS_VISIBLE, x, y, kGridWidth, kGridHeight, parent,
@@ -90,31 +91,21 @@ SlotGrid::~SlotGrid() {
 
 void SlotGrid::Refresh() { InvalidateRect(window_, nullptr, FALSE); }
 
-LRESULT CALLBACK SlotGrid::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* creating =
-        static_cast<SlotGrid*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    creating->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creating));
-  }
-  auto* grid = reinterpret_cast<SlotGrid*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (grid == nullptr) {
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
+LRESULT SlotGrid::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
   case WM_ERASEBKGND:
     return 1; // the paint covers every pixel
   case WM_PAINT:
-    grid->Paint();
+    Paint();
     return 0;
   case WM_LBUTTONDOWN:
     if (const auto slot =
             SlotAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))) {
-      grid->onSelect_(*slot);
+      onSelect_(*slot);
     }
     return 0;
   default:
-    return DefWindowProcW(window, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
   }
 }
 

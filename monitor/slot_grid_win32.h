@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "line_view.h"
+#include "object_window_win32.h"
 
 namespace lumivar::monitor {
 
@@ -29,7 +30,8 @@ public:
   void Refresh();
 
 private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend LRESULT CALLBACK ObjectWindowProcedure<SlotGrid>(HWND, UINT, WPARAM, LPARAM);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Paint();
   void Draw(HDC dc) const;
   void DrawCell(HDC dc, std::size_t slot, Moment now) const;
