@@ -12,6 +12,7 @@
 #include "expected_boxes.h"
 #include "fake_driver.h"
 #include "fake_platform.h"
+#include "items_from.h"
 #include "library.h"
 
 // GoogleTest deletes its fixtures through ::testing::Test, whose destructor is public.
@@ -35,8 +36,7 @@ protected:
   }
   // The boxes shown from box `from` on, as "title / text".
   std::vector<std::string> BoxesFrom(std::size_t from) const {
-    const std::vector<std::string> all = platform.BoxTexts();
-    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+    return ItemsFrom(platform.BoxTexts(), from);
   }
 
   fakes::FakePlatform platform;

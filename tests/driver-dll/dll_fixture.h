@@ -15,6 +15,7 @@
 
 #include "box_robot.h"
 #include "expected_boxes.h"
+#include "items_from.h"
 #include "lumivar_dll.h"
 #include "virtual_interface_client.h"
 
@@ -64,8 +65,7 @@ protected:
     return texts;
   }
   std::vector<std::string> BoxesFrom(std::size_t from) const {
-    const std::vector<std::string> all = Boxes();
-    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+    return ItemsFrom(Boxes(), from);
   }
 
   bool WaitForFrames(std::uint64_t count) const {

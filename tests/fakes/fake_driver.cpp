@@ -1,10 +1,11 @@
 #include "fake_driver.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <map>
+
+#include "items_from.h"
 
 namespace fakes {
 namespace {
@@ -115,8 +116,7 @@ void FakeDriver::SetWriteMicros(int micros) {
 
 std::vector<DriverCall> FakeDriver::Calls(std::size_t from) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return {calls_.begin() + static_cast<std::ptrdiff_t>(std::min(from, calls_.size())),
-          calls_.end()};
+  return ItemsFrom(calls_, from);
 }
 
 std::vector<std::string> FakeDriver::CallNames() const {
@@ -129,8 +129,7 @@ std::vector<std::string> FakeDriver::CallNames() const {
 
 std::vector<SentFrame> FakeDriver::Frames(std::size_t from) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return {frames_.begin() + static_cast<std::ptrdiff_t>(std::min(from, frames_.size())),
-          frames_.end()};
+  return ItemsFrom(frames_, from);
 }
 
 std::size_t FakeDriver::FrameCount() const {

@@ -1,9 +1,9 @@
 #include "fake_platform.h"
 
-#include <algorithm>
 #include <atomic>
 
 #include "fake_driver.h"
+#include "items_from.h"
 
 namespace fakes {
 namespace {
@@ -139,8 +139,7 @@ void FakePlatform::Answer(int answer) {
 
 std::vector<ShownBox> FakePlatform::Boxes(std::size_t from) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return {boxes_.begin() + static_cast<std::ptrdiff_t>(std::min(from, boxes_.size())),
-          boxes_.end()};
+  return ItemsFrom(boxes_, from);
 }
 
 std::vector<std::string> FakePlatform::BoxTexts() const {
@@ -288,8 +287,7 @@ void FakePlatform::HoldInCall() {
 
 std::vector<std::uint32_t> FakePlatform::Pauses(std::size_t from) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return {pauses_.begin() + static_cast<std::ptrdiff_t>(std::min(from, pauses_.size())),
-          pauses_.end()};
+  return ItemsFrom(pauses_, from);
 }
 
 } // namespace fakes
