@@ -78,6 +78,9 @@ public:
 
 private:
   void PostScroll(int index, int request, int position);
+  // Waits for slider `index` to stand at `position` (else reports where it stands, and the
+  // position as `wanted`: "dragged to", "expected"), then for the messages posted after.
+  void WaitForSliderAt(int index, int position, const char* wanted);
   void WaitUntilPostedMessagesHandled();
   bool RateBoxModified() const;
 

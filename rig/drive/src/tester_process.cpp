@@ -132,21 +132,20 @@ void TesterProcess::Drag(int index, int position) {
   }
   PostScroll(index, SB_THUMBPOSITION, position);
   PostScroll(index, SB_ENDSCROLL, 0);
-  if (!WaitFor([&] { return Position(index) == position; })) {
-    drive::ReportProblem("slider " + std::to_string(index) + " stands at " +
-                         std::to_string(Position(index)) + ", dragged to " +
-                         std::to_string(position));
-  }
-  WaitUntilPostedMessagesHandled();
+  WaitForSliderAt(index, position, "dragged to");
 }
 
 void TesterProcess::Move(int index, int request, int expectedPosition) {
   PostScroll(index, request, 0);
   PostScroll(index, SB_ENDSCROLL, 0);
-  if (!WaitFor([&] { return Position(index) == expectedPosition; })) {
+  WaitForSliderAt(index, expectedPosition, "expected");
+}
+
+void TesterProcess::WaitForSliderAt(int index, int position, const char* wanted) {
+  if (!WaitFor([&] { return Position(index) == position; })) {
     drive::ReportProblem("slider " + std::to_string(index) + " stands at " +
-                         std::to_string(Position(index)) + ", expected " +
-                         std::to_string(expectedPosition));
+                         std::to_string(Position(index)) + ", " + wanted + " " +
+                         std::to_string(position));
   }
   WaitUntilPostedMessagesHandled();
 }
