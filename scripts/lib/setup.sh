@@ -73,32 +73,50 @@ build_native() {
 # ended when the command exits, however it exits, so nothing keeps its output open.
 start_wine_session() {
   export WINEPREFIX="$build_root/wineprefix" WINEDEBUG=-all
+  trap stop_wine_session EXIT
+  start_virtual_display || return 1
+  ensure_wine_prefix
+  warm_up_wine_server
+}
+
+# Xvfb on a free display of its own choosing, which it writes into a fifo once it listens.
+start_virtual_display() {
   local fifo="$build_root/.xvfb-display"
   rm -f "$fifo"; mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >"$build_root/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  trap stop_wine_session EXIT
   local display
   read -r -t 30 display <"$fifo" || { echo "Xvfb did not start"; cat "$build_root/xvfb.log"; return 1; }
   rm -f "$fifo"
   export DISPLAY=":$display"
-  # One 64-bit prefix runs the 32-bit and the 64-bit programs alike. A prefix of an earlier,
-  # 32-bit-only set-up cannot be turned into one, so it is made anew.
-  if [ ! -f "$WINEPREFIX/.lumivar-ready-win64" ]; then
-    echo "== creating the Wine prefix (once)"
-    rm -rf "$WINEPREFIX"
-    # No Mono or Gecko: the machine has no internet and the tests need neither.
-    WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
-    # Windows close at once without a window manager, and a crash ends the process
-    # instead of opening a debugger dialog that waits forever.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    wineserver -w
-    touch "$WINEPREFIX/.lumivar-ready-win64"
-  fi
+}
+
+# One 64-bit prefix runs the 32-bit and the 64-bit programs alike. A prefix of an earlier,
+# 32-bit-only set-up cannot be turned into one, so it is made anew. It is made under the
+# session's display: a Wine session started without one stays without one.
+ensure_wine_prefix() {
+  [ -f "$WINEPREFIX/.lumivar-ready-win64" ] && return 0
+  echo "== creating the Wine prefix (once)"
+  rm -rf "$WINEPREFIX"
+  # No Mono or Gecko: the machine has no internet and the tests need neither.
+  WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+  set_wine_registry
+  wineserver -w
+  touch "$WINEPREFIX/.lumivar-ready-win64"
+}
+
+# Windows close at once without a window manager, and a crash ends the process instead of
+# opening a debugger dialog that waits forever.
+set_wine_registry() {
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+}
+
+# A server that stays up between programs keeps their starts fast. Wine's own background
+# processes are started now, with no output attached: started later by a test, they would
+# inherit its output pipe and keep it open after the test has ended.
+warm_up_wine_server() {
   wineserver -p
-  # Start Wine's own background processes now, with no output attached: started later by a
-  # test, they would inherit its output pipe and keep it open after the test has ended.
   wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
