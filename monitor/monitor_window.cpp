@@ -114,6 +114,8 @@ public:
 private:
   friend LRESULT CALLBACK ObjectWindowProcedure<MonitorWindow>(HWND, UINT, WPARAM, LPARAM);
 
+  // Called by the friend above, which cppcheck does not follow into the template.
+  // cppcheck-suppress unusedPrivateFunction
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
   void LookAtTheBlock();
