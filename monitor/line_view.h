@@ -17,6 +17,8 @@
 
 namespace lumivar::monitor {
 
+using virtual_interface::Publication;
+
 enum class Readout {
   Watch,
   StartCode,

@@ -18,7 +18,7 @@ std::vector<std::string> Arguments() {
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
   for (int i = 1; i < count; ++i) {
-    arguments.push_back(lumivar::monitor::Utf8(words[i]));
+    arguments.push_back(virtual_interface::Utf8(words[i]));
   }
   LocalFree(words);
   return arguments;
@@ -31,7 +31,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int nShowCmd) {
   using namespace lumivar::monitor;
   const std::optional<Options> options = ParseArguments(Arguments());
   if (!options) {
-    MessageBoxW(nullptr, Wide(kUsage).c_str(), L"Lumivar Monitor", MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(nullptr, virtual_interface::Wide(kUsage).c_str(), L"Lumivar Monitor", MB_OK | MB_ICONINFORMATION);
     return 2;
   }
   std::optional<DWORD> onlyProcess;

@@ -125,7 +125,7 @@ private:
   LRESULT ColourOf(HDC dc, HWND control);
 
   HWND window_ = nullptr;
-  PublicationReader reader_;
+  virtual_interface::PublicationReader reader_;
   LineView view_;
   std::unique_ptr<SlotGrid> grid_;
   HFONT labelFont_ = MessageFont(100, FW_NORMAL);
@@ -190,7 +190,7 @@ void MonitorWindow::CreateControls() {
 }
 
 void MonitorWindow::LookAtTheBlock() {
-  const Look look = reader_.Read();
+  const virtual_interface::Look look = reader_.Read();
   view_.Observe(look.watched, look.copy, Clock::now());
   Show();
 }
@@ -210,7 +210,7 @@ void MonitorWindow::Show() {
 void MonitorWindow::ShowText(Readout readout) {
   const auto i = static_cast<std::size_t>(readout);
   HWND control = GetDlgItem(window_, ReadoutId(readout));
-  const std::wstring text = Wide(view_.Text(readout));
+  const std::wstring text = virtual_interface::Wide(view_.Text(readout));
   if (text != shownTexts_[i]) {
     shownTexts_[i] = text;
     SetWindowTextW(control, text.c_str());

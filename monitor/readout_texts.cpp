@@ -22,13 +22,6 @@ char ParityLetter(std::uint8_t parity) {
 
 const char* const kNothing = "\u2014";
 
-bool operator==(const Watched& left, const Watched& right) {
-  return left.watch == right.watch && left.processId == right.processId &&
-         left.programName == right.programName;
-}
-
-bool operator!=(const Watched& left, const Watched& right) { return !(left == right); }
-
 std::string WatchText(const Watched& watched) {
   const unsigned long id = watched.processId;
   switch (watched.watch) {

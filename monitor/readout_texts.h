@@ -9,29 +9,17 @@
 
 #include "publication_copy.h"
 #include "slot_changes.h"
+#include "watched.h"
 
 namespace lumivar::monitor {
+
+using virtual_interface::Watch;
+using virtual_interface::Watched;
 
 // Shown where there is nothing to show yet: no process watched, or no frame complete.
 extern const char* const kNothing;
 
 // Which process the monitor watches, or what it waits for.
-enum class Watch {
-  WaitingForAny,     // no program uses the virtual interface (it follows the newest one)
-  WaitingForProcess, // the one process asked for runs but has not loaded it (yet)
-  Watching,
-  NotRunning, // the one process asked for has ended, or never ran
-};
-
-struct Watched {
-  Watch watch = Watch::WaitingForAny;
-  std::uint32_t processId = 0; // 0 while waiting for any
-  std::string programName;     // the watched program's file name, empty if unknown
-};
-
-bool operator==(const Watched& left, const Watched& right);
-bool operator!=(const Watched& left, const Watched& right);
-
 std::string WatchText(const Watched& watched);
 
 // Readouts of a frame; the frame must be complete.

@@ -26,9 +26,9 @@ LineWatch::~LineWatch() {
 }
 
 void LineWatch::Watch(DWORD testerProcess) {
-  lumivar::monitor::PublicationReader reader(testerProcess);
+  virtual_interface::PublicationReader reader(testerProcess);
   while (watching_) {
-    const lumivar::monitor::Look look = reader.Read();
+    const virtual_interface::Look look = reader.Read();
     if (look.copy) {
       Take(*look.copy);
     }
@@ -36,7 +36,7 @@ void LineWatch::Watch(DWORD testerProcess) {
   }
 }
 
-void LineWatch::Take(const lumivar::monitor::Publication& copy) {
+void LineWatch::Take(const virtual_interface::Publication& copy) {
   const std::lock_guard<std::mutex> lock(mutex_);
   summary_.framesTotal = copy.counters.framesTotal;
   summary_.callsOnClosedHandle = copy.counters.callsOnHandleNotOpen;

@@ -1,6 +1,7 @@
 // What the tester's line carries, read from the block its virtual interface publishes
-// (virtual_interface_publication.h) by the monitor's own reader, every few milliseconds on a
-// thread of its own, so that every frame is looked at while the tour goes on with the tester.
+// (virtual_interface_publication.h) by the reader the monitor uses too, every few
+// milliseconds on a thread of its own, so that every frame is looked at while the tour goes
+// on with the tester.
 #ifndef LUMIVAR_TOUR_LINE_WATCH_H
 #define LUMIVAR_TOUR_LINE_WATCH_H
 
@@ -53,7 +54,7 @@ public:
 
 private:
   void Watch(DWORD testerProcess);
-  void Take(const lumivar::monitor::Publication& copy);
+  void Take(const virtual_interface::Publication& copy);
   void TakeFrame(const VirtualInterfaceFrame& frame);
 
   mutable std::mutex mutex_;

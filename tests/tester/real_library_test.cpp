@@ -1,6 +1,6 @@
 // One run of the real tester against the real Lumivar.dll and the virtual FTD2XX.DLL, all in
 // the tester's process. The test reads that process's line through the block the virtual
-// interface publishes for other processes, with the monitor's own reader, and answers the
+// interface publishes for other processes, with the reader the monitor uses, and answers the
 // library's boxes as a person would.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ public:
 
   // The newest complete frame of a whole copy; an empty frame while none can be read.
   VirtualInterfaceFrame NewestFrame() {
-    const std::optional<lumivar::monitor::Publication> copy = reader_.Read().copy;
+    const std::optional<virtual_interface::Publication> copy = reader_.Read().copy;
     return copy ? copy->newestFrame : VirtualInterfaceFrame{};
   }
 
@@ -50,7 +50,7 @@ public:
   }
 
 private:
-  lumivar::monitor::PublicationReader reader_;
+  virtual_interface::PublicationReader reader_;
 };
 
 class TesterRealLibraryTest : public ::testing::Test {

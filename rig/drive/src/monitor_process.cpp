@@ -100,7 +100,7 @@ std::string MonitorProcess::Text(Readout readout) const {
   SendMessageTimeoutW(Control(lumivar::monitor::ReadoutId(readout)), WM_GETTEXT, 256,
                       reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, kCrossProcessTimeoutMs,
                       &ignored);
-  return lumivar::monitor::Utf8(text);
+  return virtual_interface::Utf8(text);
 }
 
 bool MonitorProcess::WaitForText(Readout readout, const std::string& expected) const {

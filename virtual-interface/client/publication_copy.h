@@ -1,15 +1,15 @@
 // A whole copy of a publication that the virtual interface in another process may be
 // rewriting at this very moment (virtual_interface_publication.h): the writer makes the
 // sequence odd while it writes, so a copy framed by one and the same even sequence is whole.
-#ifndef LUMIVAR_MONITOR_PUBLICATION_COPY_H
-#define LUMIVAR_MONITOR_PUBLICATION_COPY_H
+#ifndef VIRTUAL_INTERFACE_PUBLICATION_COPY_H
+#define VIRTUAL_INTERFACE_PUBLICATION_COPY_H
 
 #include <cstdint>
 #include <optional>
 
 #include "virtual_interface_publication.h"
 
-namespace lumivar::monitor {
+namespace virtual_interface {
 
 using Publication = VirtualInterfacePublication;
 
@@ -25,13 +25,13 @@ public:
 };
 
 // How often a copy is tried before the reader gives up for now. A writer preempted in the
-// middle of writing, or one that died there, keeps the sequence odd; the monitor then keeps
-// what it showed and tries again at its next look instead of spinning.
+// middle of writing, or one that died there, keeps the sequence odd; a watcher then keeps
+// what it had and tries again at its next look instead of spinning.
 constexpr int kCopyAttempts = 64;
 
 // A whole copy, or none if the writer was busy at every attempt.
 std::optional<Publication> CopyWhole(const PublishedBlock& block);
 
-} // namespace lumivar::monitor
+} // namespace virtual_interface
 
 #endif

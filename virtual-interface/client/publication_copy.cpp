@@ -1,6 +1,6 @@
 #include "publication_copy.h"
 
-namespace lumivar::monitor {
+namespace virtual_interface {
 
 std::optional<Publication> CopyWhole(const PublishedBlock& block) {
   for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
@@ -18,4 +18,4 @@ std::optional<Publication> CopyWhole(const PublishedBlock& block) {
   return std::nullopt;
 }
 
-} // namespace lumivar::monitor
+} // namespace virtual_interface

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace lumivar::monitor {
+namespace virtual_interface {
 
 std::wstring Wide(const std::string& utf8) {
   const int length =
@@ -21,4 +21,4 @@ std::string Utf8(const std::wstring& wide) {
   return utf8;
 }
 
-} // namespace lumivar::monitor
+} // namespace virtual_interface

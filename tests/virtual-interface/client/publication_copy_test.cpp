@@ -8,7 +8,7 @@
 
 #include "publication_copy.h"
 
-namespace lumivar::monitor {
+namespace virtual_interface {
 namespace {
 
 // A block whose sequence reads come from a script (the last reading repeats, or, with
@@ -75,4 +75,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
-} // namespace lumivar::monitor
+} // namespace virtual_interface

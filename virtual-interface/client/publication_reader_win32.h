@@ -2,8 +2,8 @@
 // of the newest program that loaded the virtual interface, or of the one process asked for.
 // It only reads the block, never waiting on the writer, so watching costs the sender nothing;
 // it writes into it only to send a request.
-#ifndef LUMIVAR_MONITOR_PUBLICATION_READER_WIN32_H
-#define LUMIVAR_MONITOR_PUBLICATION_READER_WIN32_H
+#ifndef VIRTUAL_INTERFACE_PUBLICATION_READER_WIN32_H
+#define VIRTUAL_INTERFACE_PUBLICATION_READER_WIN32_H
 
 #include <windows.h>
 
@@ -12,9 +12,9 @@
 #include <optional>
 
 #include "publication_copy.h"
-#include "readout_texts.h"
+#include "watched.h"
 
-namespace lumivar::monitor {
+namespace virtual_interface {
 
 struct Look {
   Watched watched;
@@ -46,6 +46,6 @@ private:
   std::unique_ptr<WatchedBlock> watched_;
 };
 
-} // namespace lumivar::monitor
+} // namespace virtual_interface
 
 #endif

@@ -4,7 +4,7 @@
 
 #include "wide_text.h"
 
-namespace lumivar::monitor {
+namespace virtual_interface {
 namespace {
 
 // The shared view as a PublishedBlock: barriers keep the copy between its two readings of
@@ -56,7 +56,7 @@ std::string ProgramNameOf(HANDLE process) {
 // ends: the block itself outlives its writer as long as this reader keeps it mapped.
 class PublicationReader::WatchedBlock {
 public:
-  // Null unless the process runs and publishes a block of the version this monitor reads.
+  // Null unless the process runs and publishes a block of the version this reader reads.
   static std::unique_ptr<WatchedBlock> Open(DWORD processId) {
     HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (process == nullptr) {
@@ -177,4 +177,4 @@ Watched PublicationReader::NotWatching() const {
   return {watch, *onlyProcess_, {}};
 }
 
-} // namespace lumivar::monitor
+} // namespace virtual_interface
