@@ -7,7 +7,7 @@
 #include <vector>
 
 // `rgb` holds `height` rows of `width` pixels, top row first, three bytes a pixel (red, green,
-// blue). False if the file cannot be written.
+// blue). False if the picture is empty or the file cannot be written.
 bool WritePng(const std::string& path, std::uint32_t width, std::uint32_t height,
               const std::vector<std::uint8_t>& rgb);
 
