@@ -1,5 +1,7 @@
-// The library's boxes as the tests expect to see them, "title / text", written out here
-// rather than taken from the library so that a changed text fails a test.
+// The library's boxes as the tests expect to see them, "title / text", each written out whole
+// here, never taken from the library or made the way it makes them, so that a changed text
+// fails a test. The core's tests (natively, on the fakes) and the DLL's tests (under Wine)
+// expect the same texts from this one table.
 #ifndef LUMIVAR_TESTS_EXPECTED_BOXES_H
 #define LUMIVAR_TESTS_EXPECTED_BOXES_H
 
@@ -78,7 +80,16 @@ inline std::string SlotsWriteFailed(std::uint64_t handle) {
   return WriteErrorBox(handle, &WriteErrorBoxes::slotsWriteFailed);
 }
 
-// The setters' confirmations, with the value stored.
+// The setters' confirmations, for each value the tests store.
+inline const std::string kRateChangedTo0 = "Change Rate Value / Changed to 0";
+inline const std::string kRateChangedToMinus5 = "Change Rate Value / Changed to -5";
+inline const std::string kRateChangedTo1000 = "Change Rate Value / Changed to 1000";
+inline const std::string kStartCodeChangedTo44 = "Change StartCode Value / Changed to 44";
+inline const std::string kStartCodeChangedTo200 = "Change StartCode Value / Changed to 200";
+inline const std::string kStartCodeChangedTo255 = "Change StartCode Value / Changed to 255";
+
+// The confirmation of any value, for the core's fuzzer, whose model meets every value the
+// library may store; the tests expect the texts above.
 inline std::string RateChanged(std::int32_t milliseconds) {
   return "Change Rate Value / Changed to " + std::to_string(milliseconds);
 }

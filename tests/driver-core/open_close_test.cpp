@@ -111,7 +111,7 @@ struct SetUpFailureCase {
   const char* name;
   const char* entryPoint;
   int succeedFirst; // calls of that entry point that succeed before it fails (the TX purge)
-  const char* box;
+  std::string box;
 };
 
 void PrintTo(const SetUpFailureCase& c, std::ostream* out) { *out << c.name; }
@@ -123,7 +123,7 @@ TEST_P(SetUpFailureTest, ShowsOnlyItsBoxAndGivesTheDeviceBack) {
   const SetUpFailureCase c = GetParam();
   driver().Fail(c.entryPoint, 1, c.succeedFirst);
   EXPECT_EQ(library.Lumivar(), 0);
-  EXPECT_THAT(platform.BoxTexts(), ElementsAre(std::string("Info / ") + c.box));
+  EXPECT_THAT(platform.BoxTexts(), ElementsAre(c.box));
   EXPECT_FALSE(library.State().InterfaceOpen);
   EXPECT_EQ(platform.ThreadsRunning(), 0);
   EXPECT_EQ(driver().OpenHandle(), nullptr) << "the handle from FT_Open is closed";
@@ -135,15 +135,15 @@ TEST_P(SetUpFailureTest, ShowsOnlyItsBoxAndGivesTheDeviceBack) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, SetUpFailureTest,
     ::testing::Values(
-        SetUpFailureCase{"Open", "FT_Open", 0, "Open Failed!"},
-        SetUpFailureCase{"Reset", "FT_ResetDevice", 0, "Failed To Reset Device!"},
-        SetUpFailureCase{"BaudRate", "FT_SetBaudRate", 0, "Failed To Set Baud Rate!"},
+        SetUpFailureCase{"Open", "FT_Open", 0, expected::kOpenFailed},
+        SetUpFailureCase{"Reset", "FT_ResetDevice", 0, expected::kResetFailed},
+        SetUpFailureCase{"BaudRate", "FT_SetBaudRate", 0, expected::kBaudRateFailed},
         SetUpFailureCase{"DataCharacteristics", "FT_SetDataCharacteristics", 0,
-                         "Failed To Set Data Characteristics!"},
-        SetUpFailureCase{"FlowControl", "FT_SetFlowControl", 0, "Failed to set flow control!"},
-        SetUpFailureCase{"Rts", "FT_ClrRts", 0, "Failed to set RS485 to send!"},
-        SetUpFailureCase{"PurgeTx", "FT_Purge", 0, "Failed to purge TX buffer!"},
-        SetUpFailureCase{"PurgeRx", "FT_Purge", 1, "Failed to purge RX buffer!"}),
+                         expected::kDataCharacteristicsFailed},
+        SetUpFailureCase{"FlowControl", "FT_SetFlowControl", 0, expected::kFlowControlFailed},
+        SetUpFailureCase{"Rts", "FT_ClrRts", 0, expected::kRtsFailed},
+        SetUpFailureCase{"PurgeTx", "FT_Purge", 0, expected::kPurgeTxFailed},
+        SetUpFailureCase{"PurgeRx", "FT_Purge", 1, expected::kPurgeRxFailed}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(OpenCloseTest, FailedCloseKeepsTheInterfaceOpenAndIsRetriedOnTheSameHandle) {

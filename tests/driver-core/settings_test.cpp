@@ -43,7 +43,7 @@ struct SetterCase {
   bool startCode;
   std::int32_t argument;
   std::int32_t stored;
-  const char* box;
+  std::string box;
 };
 
 void PrintTo(const SetterCase& c, std::ostream* out) { *out << c.name; }
@@ -63,12 +63,12 @@ TEST_P(SetterTest, StoresConfirmsAndReturnsItsArgument) {
 INSTANTIATE_TEST_SUITE_P(
     Values, SetterTest,
     ::testing::Values(
-        SetterCase{"RateZero", false, 0, 0, "Change Rate Value / Changed to 0"},
-        SetterCase{"RateSecond", false, 1000, 1000, "Change Rate Value / Changed to 1000"},
-        SetterCase{"RateNegative", false, -5, -5, "Change Rate Value / Changed to -5"},
-        SetterCase{"StartCodeAbove255", true, 300, 44, "Change StartCode Value / Changed to 44"},
-        SetterCase{"StartCodeMinusOne", true, -1, 255, "Change StartCode Value / Changed to 255"},
-        SetterCase{"StartCodeInRange", true, 200, 200, "Change StartCode Value / Changed to 200"}),
+        SetterCase{"RateZero", false, 0, 0, expected::kRateChangedTo0},
+        SetterCase{"RateSecond", false, 1000, 1000, expected::kRateChangedTo1000},
+        SetterCase{"RateNegative", false, -5, -5, expected::kRateChangedToMinus5},
+        SetterCase{"StartCodeAbove255", true, 300, 44, expected::kStartCodeChangedTo44},
+        SetterCase{"StartCodeMinusOne", true, -1, 255, expected::kStartCodeChangedTo255},
+        SetterCase{"StartCodeInRange", true, 200, 200, expected::kStartCodeChangedTo200}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -128,7 +128,7 @@ struct SetUpFailure {
   const char* name;
   VirtualInterfaceEntryPoint entryPoint;
   std::uint32_t succeedFirst; // calls of it that succeed before it fails (the TX purge)
-  const char* box;
+  std::string box;
 };
 
 void PrintTo(const SetUpFailure& c, std::ostream* out) { *out << c.name; }
@@ -139,7 +139,7 @@ TEST_P(DllSetUpFailureTest, ShowsOnlyItsBoxAndGivesTheDeviceBack) {
   const SetUpFailure c = GetParam();
   device.FailAfter(c.entryPoint, c.succeedFirst, 1);
   EXPECT_EQ(dll.Lumivar(), 0);
-  EXPECT_THAT(Boxes(), ElementsAre(std::string("Info / ") + c.box));
+  EXPECT_THAT(Boxes(), ElementsAre(c.box));
   EXPECT_EQ(OpenHandle(), 0u) << "the handle from FT_Open is closed";
   Sleep(100);
   EXPECT_EQ(device.ReadCounters().framesTotal, 0u) << "no sender";
@@ -153,15 +153,15 @@ TEST_P(DllSetUpFailureTest, ShowsOnlyItsBoxAndGivesTheDeviceBack) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, DllSetUpFailureTest,
     ::testing::Values(
-        SetUpFailure{"Open", VI_FT_Open, 0, "Open Failed!"},
-        SetUpFailure{"Reset", VI_FT_ResetDevice, 0, "Failed To Reset Device!"},
-        SetUpFailure{"BaudRate", VI_FT_SetBaudRate, 0, "Failed To Set Baud Rate!"},
+        SetUpFailure{"Open", VI_FT_Open, 0, expected::kOpenFailed},
+        SetUpFailure{"Reset", VI_FT_ResetDevice, 0, expected::kResetFailed},
+        SetUpFailure{"BaudRate", VI_FT_SetBaudRate, 0, expected::kBaudRateFailed},
         SetUpFailure{"DataCharacteristics", VI_FT_SetDataCharacteristics, 0,
-                     "Failed To Set Data Characteristics!"},
-        SetUpFailure{"FlowControl", VI_FT_SetFlowControl, 0, "Failed to set flow control!"},
-        SetUpFailure{"Rts", VI_FT_ClrRts, 0, "Failed to set RS485 to send!"},
-        SetUpFailure{"PurgeTx", VI_FT_Purge, 0, "Failed to purge TX buffer!"},
-        SetUpFailure{"PurgeRx", VI_FT_Purge, 1, "Failed to purge RX buffer!"}),
+                     expected::kDataCharacteristicsFailed},
+        SetUpFailure{"FlowControl", VI_FT_SetFlowControl, 0, expected::kFlowControlFailed},
+        SetUpFailure{"Rts", VI_FT_ClrRts, 0, expected::kRtsFailed},
+        SetUpFailure{"PurgeTx", VI_FT_Purge, 0, expected::kPurgeTxFailed},
+        SetUpFailure{"PurgeRx", VI_FT_Purge, 1, expected::kPurgeRxFailed}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -14,6 +14,7 @@ struct StartCodeCase {
   const char* name;
   std::int32_t argument;
   std::uint8_t stored;
+  std::string box;
 };
 
 void PrintTo(const StartCodeCase& c, std::ostream* out) { *out << c.name; }
@@ -25,15 +26,18 @@ TEST_P(DllStartCodeTest, KeepsTheLowByteAndTheFramesCarryIt) {
   OpenInterface();
   Script({Answer::Ok});
   EXPECT_EQ(dll.SetStartCode(c.argument), c.argument);
-  EXPECT_THAT(Boxes(), ElementsAre("Change StartCode Value / Changed to " + std::to_string(c.stored)));
+  EXPECT_THAT(Boxes(), ElementsAre(c.box));
   ASSERT_TRUE(WaitForFrames(device.ReadCounters().framesTotal + 2));
   EXPECT_EQ(LastCompleteFrame().startCode, c.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, DllStartCodeTest,
-                         ::testing::Values(StartCodeCase{"Above255", 300, 44},
-                                           StartCodeCase{"MinusOne", -1, 255},
-                                           StartCodeCase{"InRange", 200, 200}),
+                         ::testing::Values(StartCodeCase{"Above255", 300, 44,
+                                                         expected::kStartCodeChangedTo44},
+                                           StartCodeCase{"MinusOne", -1, 255,
+                                                         expected::kStartCodeChangedTo255},
+                                           StartCodeCase{"InRange", 200, 200,
+                                                         expected::kStartCodeChangedTo200}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // The pause of the default rate, which each new rate here replaces. A frame paced by it instead
@@ -47,7 +51,7 @@ struct RateCase {
   const char* name;
   std::int32_t rate;
   std::uint64_t pauseNs; // what the sender must wait after each frame
-  const char* box;
+  std::string box;
 };
 
 void PrintTo(const RateCase& c, std::ostream* out) { *out << c.name; }
@@ -76,10 +80,9 @@ TEST_P(DllRateTest, ThePauseFollowsEveryFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, DllRateTest,
-    ::testing::Values(RateCase{"Zero", 0, 0, "Change Rate Value / Changed to 0"},
-                      RateCase{"Negative", -5, 0, "Change Rate Value / Changed to -5"},
-                      RateCase{"OneSecond", 1000, 1'000'000'000,
-                               "Change Rate Value / Changed to 1000"}),
+    ::testing::Values(RateCase{"Zero", 0, 0, expected::kRateChangedTo0},
+                      RateCase{"Negative", -5, 0, expected::kRateChangedToMinus5},
+                      RateCase{"OneSecond", 1000, 1'000'000'000, expected::kRateChangedTo1000}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -92,7 +92,7 @@ TEST_F(TesterRealLibraryTest, SliderLevelsAndTheStartCodeReachTheLine) {
 
   tester.SetText(tab::kStartCode, "300");
   tester.Click(tab::kSetStartCode);
-  AnswerBox("Change StartCode Value / Changed to 44");
+  AnswerBox(expected::kStartCodeChangedTo44);
   ASSERT_TRUE(line.WaitForFrame(44, dragged)) << Describe(line.NewestFrame());
 
   tester.Click(tab::kEnableAutoSend);
