@@ -164,14 +164,14 @@ void* FakeDriver::Lookup(void* /*module*/, const char* name) {
 d2xx::Status FakeDriver::Record(const char* name, d2xx::Handle handle,
                                 std::vector<std::uint32_t> args) {
   calls_.push_back({name, handle, std::move(args), std::this_thread::get_id()});
+  d2xx::Status& status = calls_.back().status;
   if (handle == nullptr || handle != openHandle_) {
     ++closedHandleCalls_;
-    return d2xx::kInvalidHandle;
+    status = d2xx::kInvalidHandle;
+  } else if (failures_.ShouldFail(name) || (unplugged_ && std::strcmp(name, "FT_Close") != 0)) {
+    status = d2xx::kIoError;
   }
-  if (failures_.ShouldFail(name) || (unplugged_ && std::strcmp(name, "FT_Close") != 0)) {
-    return d2xx::kIoError;
-  }
-  return d2xx::kOk;
+  return status;
 }
 
 d2xx::Status FakeDriver::Call(const char* name, d2xx::Handle handle,
@@ -190,16 +190,18 @@ d2xx::Status FakeDriver::Open(int device, d2xx::Handle* handle) {
   std::lock_guard<std::mutex> lock(mutex_);
   calls_.push_back({"FT_Open", nullptr, {static_cast<std::uint32_t>(device)},
                     std::this_thread::get_id()});
+  DriverCall& call = calls_.back();
   if (failures_.ShouldFail("FT_Open") || device != 0 || unplugged_) {
-    return d2xx::kDeviceNotFound;
+    call.status = d2xx::kDeviceNotFound;
+  } else if (openHandle_ != nullptr) {
+    call.status = d2xx::kDeviceNotOpened;
+  } else {
+    nextHandle_ += 0x10;
+    openHandle_ = reinterpret_cast<d2xx::Handle>(nextHandle_);
+    *handle = openHandle_;
+    call.handle = openHandle_;
   }
-  if (openHandle_ != nullptr) {
-    return d2xx::kDeviceNotOpened;
-  }
-  nextHandle_ += 0x10;
-  openHandle_ = reinterpret_cast<d2xx::Handle>(nextHandle_);
-  *handle = openHandle_;
-  return d2xx::kOk;
+  return call.status;
 }
 
 // A 512-byte write takes a while, as on the line, with no lock held, so a test can catch

@@ -22,9 +22,10 @@ namespace fakes {
 
 struct DriverCall {
   std::string name;
-  d2xx::Handle handle;
+  d2xx::Handle handle; // the handle called on; for FT_Open the one it gave out, null if none
   std::vector<std::uint32_t> args;
   std::thread::id thread;
+  d2xx::Status status = d2xx::kOk; // what the driver answered
 };
 
 struct SentFrame {
