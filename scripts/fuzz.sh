@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes for a while, in the clang build with libFuzzer: bash scripts/fuzz.sh FUZZER [SECONDS]
-#   FUZZER   core (the model-based fuzzer of the library's core) or number_reading (the
-#            tester's number reading against a separate reference)
+#   FUZZER   core (the library's core on the fakes, judged by rules that hold whatever path it
+#            takes) or number_reading (the tester's number reading against a separate reference)
 #   SECONDS  how long, 300 if not given
 # New inputs go to <build>/fuzz-runs/FUZZER/corpus, which later runs start from too; a finding
 # stops the run and is saved there as crash-*, and the command fails. Replay one with

@@ -1,6 +1,6 @@
 // Which calls of the fake driver fail, by entry point name: after some calls that succeed,
 // for a number of calls, or (a negative count) for every call from then on. The fake driver
-// keeps one, and so does the fuzzer's model of it, so that both count the same way.
+// keeps one.
 #ifndef LUMIVAR_TESTS_FAKES_FAILURE_SCRIPT_H
 #define LUMIVAR_TESTS_FAKES_FAILURE_SCRIPT_H
 
@@ -35,12 +35,6 @@ public:
       --failure.count;
     }
     return true;
-  }
-
-  // Whether a failure of `name` is still to come.
-  bool CanFail(const std::string& name) const {
-    const auto found = failures_.find(name);
-    return found != failures_.end() && found->second.count != 0;
   }
 
 private:

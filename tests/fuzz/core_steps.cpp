@@ -5,6 +5,7 @@
 #include <limits>
 
 namespace fuzz {
+namespace {
 
 const char* const kEntryPoints[11] = {"FT_Open",
                                       "FT_Close",
@@ -18,8 +19,6 @@ const char* const kEntryPoints[11] = {"FT_Open",
                                       "FT_SetBreakOff",
                                       "FT_Write"};
 
-namespace {
-
 constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
 constexpr int kAnswerOk = 1;
@@ -32,6 +31,10 @@ std::uint64_t Mix(std::uint64_t& state) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   return z ^ (z >> 31);
 }
+
+} // namespace
+
+std::string DecodeEntryPoint(ByteReader& input) { return kEntryPoints[input.Below(11)]; }
 
 std::optional<Frame> DecodeFrame(ByteReader& input) {
   Frame frame{};
@@ -121,74 +124,6 @@ Burst DecodeBurst(ByteReader& input) {
   return burst;
 }
 
-Step DecodeStep(ByteReader& input) {
-  Step step;
-  const unsigned kind = input.Below(16);
-  switch (kind) {
-  case 0:
-    step.kind = StepKind::Lumivar;
-    break;
-  case 1:
-    step.kind = StepKind::CloseDmx;
-    break;
-  case 2:
-    step.kind = StepKind::UpdateDmx;
-    step.frame = DecodeFrame(input);
-    break;
-  case 3:
-    step.kind = StepKind::SetDmxRate;
-    step.value = DecodeRate(input);
-    break;
-  case 4:
-    step.kind = StepKind::SetStartCode;
-    step.value = DecodeStartCode(input);
-    break;
-  case 5:
-    step.kind = StepKind::Reload;
-    break;
-  case 6:
-    step.kind = StepKind::Fail;
-    step.entryPoint = kEntryPoints[input.Below(11)];
-    step.count = static_cast<int>(input.Below(8));
-    step.count = step.count == 7 ? -1 : step.count;
-    step.succeedFirst = static_cast<int>(input.Below(4));
-    break;
-  case 7:
-    step.kind = StepKind::Unplug;
-    break;
-  case 8:
-    step.kind = StepKind::PlugBack;
-    break;
-  case 9: {
-    step.kind = StepKind::DriverModule;
-    const unsigned module = input.Below(4);
-    step.flag = module != 1;
-    if (module == 2) {
-      step.entryPoint = kEntryPoints[input.Below(11)];
-    }
-    break;
-  }
-  case 10:
-    step.kind = StepKind::ThreadStart;
-    step.flag = input.Below(4) != 0;
-    break;
-  case 14:
-    step.kind = StepKind::StopInCall;
-    step.call = static_cast<int>(input.Below(12));
-    step.stopper = static_cast<Stopper>(input.Below(3));
-    break;
-  case 15:
-    step.kind = StepKind::Burst;
-    step.burst = DecodeBurst(input);
-    break;
-  default:
-    step.kind = StepKind::SenderTurn;
-    step.value = DecodeAnswer(input);
-    break;
-  }
-  return step;
-}
-
 std::string DescribeFrame(const std::optional<Frame>& frame) {
   if (!frame) {
     return "null";
@@ -197,79 +132,28 @@ std::string DescribeFrame(const std::optional<Frame>& frame) {
          std::to_string((*frame)[kSlots - 1]) + "]";
 }
 
-const char* EndName(Burst::End end) {
-  switch (end) {
-  case Burst::End::WaitForPasses:
-    return "wait for the passes";
-  case Burst::End::CloseDmx:
+const char* StopperName(Stopper stopper) {
+  switch (stopper) {
+  case Stopper::CloseDmx:
     return "CloseDmx";
-  case Burst::End::Lumivar:
+  case Stopper::Lumivar:
     return "Lumivar";
-  case Burst::End::Reload:
-    return "Reload";
+  case Stopper::Reload:
+    return "the unload";
   }
   return "?";
 }
 
-} // namespace
-
-std::vector<Step> DecodeSteps(ByteReader& input) {
-  std::vector<Step> steps;
-  while (!input.AtEnd() && steps.size() < kMaxSteps) {
-    steps.push_back(DecodeStep(input));
+std::string DescribeBurst(const Burst& burst) {
+  static const char* const kEnds[] = {"wait for the passes", "CloseDmx", "Lumivar", "Reload"};
+  std::string text = "burst: " + std::to_string(burst.writers) + " writers x " +
+                     std::to_string(burst.updates) + " updates, " +
+                     std::to_string(burst.passes) + " passes, setters";
+  for (const Setter& setter : burst.setters) {
+    text += (setter.startCode ? " SetStartCode(" : " SetDmxRate(") +
+            std::to_string(setter.value) + ")";
   }
-  return steps;
-}
-
-std::string Describe(const Step& step) {
-  switch (step.kind) {
-  case StepKind::Lumivar:
-    return "Lumivar()";
-  case StepKind::CloseDmx:
-    return "CloseDmx()";
-  case StepKind::UpdateDmx:
-    return "UpdateDmx(" + DescribeFrame(step.frame) + ")";
-  case StepKind::SetDmxRate:
-    return "SetDmxRate(" + std::to_string(step.value) + ")";
-  case StepKind::SetStartCode:
-    return "SetStartCode(" + std::to_string(step.value) + ")";
-  case StepKind::Reload:
-    return "unload and load the library";
-  case StepKind::Fail:
-    return "fail " + step.entryPoint + " " +
-           (step.count < 0 ? std::string("always") : std::to_string(step.count) + " times") +
-           " after " + std::to_string(step.succeedFirst) + " successes";
-  case StepKind::Unplug:
-    return "unplug the device";
-  case StepKind::PlugBack:
-    return "plug the device back";
-  case StepKind::DriverModule:
-    return !step.flag ? "driver absent"
-                      : (step.entryPoint.empty() ? "driver present"
-                                                 : "driver present without " + step.entryPoint);
-  case StepKind::ThreadStart:
-    return step.flag ? "threads can start" : "threads cannot start";
-  case StepKind::SenderTurn:
-    return "sender turn, answer " + std::to_string(step.value);
-  case StepKind::StopInCall: {
-    const char* stopper = step.stopper == Stopper::CloseDmx  ? "CloseDmx"
-                          : step.stopper == Stopper::Lumivar ? "Lumivar"
-                                                             : "the unload";
-    return "sender turn, and " + std::string(stopper) + " arrives during its call " +
-           std::to_string(step.call);
-  }
-  case StepKind::Burst: {
-    std::string text = "burst: " + std::to_string(step.burst.writers) + " writers x " +
-                       std::to_string(step.burst.updates) + " updates, " +
-                       std::to_string(step.burst.passes) + " passes, setters";
-    for (const Setter& setter : step.burst.setters) {
-      text += (setter.startCode ? " SetStartCode(" : " SetDmxRate(") +
-              std::to_string(setter.value) + ")";
-    }
-    return text + ", then " + EndName(step.burst.end);
-  }
-  }
-  return "?";
+  return text + ", then " + kEnds[static_cast<int>(burst.end)];
 }
 
 Frame BurstFrame(int writer, int sequence) {

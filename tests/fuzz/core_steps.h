@@ -1,7 +1,8 @@
-// The steps of the core fuzzer, and how a fuzz input decodes into them.
+// The steps of the core fuzzer, their arguments and how they decode from a fuzz input.
 //
 // An input is a sequence of steps, at most kMaxSteps; each step is one byte choosing its kind
-// (the byte modulo 16), followed by the bytes of its arguments, read with the ByteReader:
+// (the byte modulo 16, shared out by the table of step kinds in core_fuzzer.cpp), followed by
+// the bytes of its arguments, read with the ByteReader:
 //
 //   kind    step            arguments
 //   0       Lumivar         -
@@ -32,7 +33,8 @@
 // Lumivar or unload arrives, so that its stop meets the sender in the middle of that driver
 // call; when the turn makes fewer calls, the host's call comes after it. A burst is the one step
 // with real concurrency: host threads hand over frames while the sender runs passes of its own
-// (when none of them can fail) and the fuzzer's thread calls setters and then the end.
+// (when it waits to make one on an open interface) and the fuzzer's thread calls setters and
+// then the end.
 #ifndef LUMIVAR_FUZZ_CORE_STEPS_H
 #define LUMIVAR_FUZZ_CORE_STEPS_H
 
@@ -51,26 +53,6 @@ constexpr std::size_t kMaxSteps = 128;
 constexpr std::size_t kSlots = 512;
 using Frame = std::array<std::uint8_t, kSlots>;
 
-// The driver's entry points, in the order of d2xx.h.
-extern const char* const kEntryPoints[11];
-
-enum class StepKind {
-  Lumivar,
-  CloseDmx,
-  UpdateDmx,
-  SetDmxRate,
-  SetStartCode,
-  Reload,
-  Fail,
-  Unplug,
-  PlugBack,
-  DriverModule,
-  ThreadStart,
-  SenderTurn,
-  StopInCall,
-  Burst,
-};
-
 // What the host calls for a stop in a call.
 enum class Stopper { CloseDmx, Lumivar, Reload };
 
@@ -88,8 +70,10 @@ struct Burst {
   End end = End::WaitForPasses;
 };
 
+struct StepKind; // the row of the table of step kinds that a step is of
+
 struct Step {
-  StepKind kind = StepKind::Lumivar;
+  const StepKind* kind = nullptr;
   std::int32_t value = 0; // SetDmxRate and SetStartCode: the argument; SenderTurn: the answer
   int call = 0;           // StopInCall: the call of the turn in which the stop arrives
   Stopper stopper = Stopper::CloseDmx; // StopInCall
@@ -101,10 +85,18 @@ struct Step {
   Burst burst;
 };
 
-std::vector<Step> DecodeSteps(ByteReader& input);
+// The arguments of each kind, read from the input.
+std::string DecodeEntryPoint(ByteReader& input); // one of the 11, in the order of d2xx.h
+std::optional<Frame> DecodeFrame(ByteReader& input);
+std::int32_t DecodeRate(ByteReader& input);
+std::int32_t DecodeStartCode(ByteReader& input);
+int DecodeAnswer(ByteReader& input);
+Burst DecodeBurst(ByteReader& input);
 
-// The step in one line, for the report of a finding.
-std::string Describe(const Step& step);
+// Arguments in words, for the report of a finding.
+std::string DescribeFrame(const std::optional<Frame>& frame);
+std::string DescribeBurst(const Burst& burst);
+const char* StopperName(Stopper stopper);
 
 // The frame that writer `writer` hands over as its `sequence`th in a burst: a header naming
 // both, then bytes made from them, so that a frame made of parts of two is always told apart.
