@@ -60,7 +60,7 @@ const StepKind kStepKinds[] = {
      }},
     {1, NoArguments, [](const Step&) -> std::string { return "unload and load the library"; },
      [](Rig& rig, const Step&, bool) { return rig.Reload(); },
-     [](Judge& judge, const Step&, const Outcome&) { judge.Reload(); }},
+     [](Judge& judge, const Step&, const Outcome& outcome) { judge.Reload(outcome); }},
     {1,
      [](ByteReader& input, Step& step) {
        step.entryPoint = DecodeEntryPoint(input);
@@ -191,9 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   log.emplace_back("the library is unloaded at the end");
   judge.Begin();
-  rig.Unload();
+  const fuzz::Outcome outcome = rig.Unload();
   judge.Collect();
-  judge.Unload();
+  judge.Unload(outcome);
   judge.End();
   return 0;
 }

@@ -33,8 +33,10 @@ void Rig::Load() {
 
 Outcome Rig::Unload() {
   library->OnProcessDetach();
+  Outcome outcome;
+  outcome.modulesAfterDetach = platform.ModulesHeld();
   library.reset();
-  return {};
+  return outcome;
 }
 
 Outcome Rig::Reload() {

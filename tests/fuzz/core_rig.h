@@ -19,9 +19,11 @@ namespace fuzz {
 // What a step gave back that the fakes do not record.
 struct Outcome {
   std::optional<std::int32_t> result; // of an export
-  bool heldInCall = false;            // StopInCall: the stop met the sender inside a call
-  fakes::FakePlatform::Place placeAtStop = fakes::FakePlatform::Place::Finished; // StopInCall
-  bool senderRanFree = false;                                                    // Burst
+  // StopInCall: whether the stop met the sender inside a call, and where it was then.
+  bool heldInCall = false;
+  fakes::FakePlatform::Place placeAtStop = fakes::FakePlatform::Place::Finished;
+  bool senderRanFree = false; // Burst
+  int modulesAfterDetach = 0; // an unload: the driver loads held once OnProcessDetach returned
 };
 
 class Rig {

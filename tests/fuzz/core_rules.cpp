@@ -22,7 +22,8 @@ constexpr const char* kClosedHandle = "nothing is called on a closed handle";
 constexpr const char* kOverlap = "no two driver calls at once";
 constexpr const char* kOneSender = "at most one sender thread";
 constexpr const char* kDriverLoad =
-    "the driver is loaded at most once, for every call, and not at all once the library ended";
+    "the driver is loaded at most once and for every call; the unload gives it back, the end "
+    "any load kept from before a failed one";
 constexpr const char* kHeldHandle =
     "the driver holds open only the interface's handle, or one whose close it refused";
 constexpr const char* kLumivar = "Lumivar gives 1 exactly when an open and every set-up call "
@@ -342,10 +343,16 @@ void Judge::HostLumivar(const Outcome& outcome) {
   });
 }
 
-void Judge::HostUnload() {
+void Judge::HostUnload(const Outcome& outcome) {
   Close(hostStrand_, true);
   Require(rig_.platform.ThreadsRunning() == 0, rule::kStop,
           [&] { return "a sender runs after the unload"; });
+  // A load kept from before a failed one is the end's to give back.
+  Require(lastLoadFailed_ || outcome.modulesAfterDetach == 0, rule::kDriverLoad, [&] {
+    return "OnProcessDetach left " + std::to_string(outcome.modulesAfterDetach) +
+           " driver loads held, though the last load succeeded";
+  });
+  lastLoadFailed_ = false;
   Require(rig_.platform.ModulesHeld() == 0, rule::kDriverLoad, [&] {
     return "the library ended holding " + std::to_string(rig_.platform.ModulesHeld()) +
            " driver loads";
@@ -404,7 +411,8 @@ std::int32_t Judge::Close(Strand& strand, bool onHost) {
 // After the close: the driver's load, the set-up and the sender's start; what Lumivar must
 // give back.
 std::int32_t Judge::OpenAndStart(Strand& host) {
-  if (!driverUsable_) {
+  lastLoadFailed_ = !driverUsable_;
+  if (lastLoadFailed_) {
     TakeBox(host, expected::kDriverLoadFailed, rule::kLoad);
     TakeBox(host, expected::kCopyDriver, rule::kLoad);
     return 0;
@@ -653,7 +661,7 @@ void Judge::StopInCall(int call, Stopper stopper, const Outcome& outcome) {
     HostLumivar(outcome);
     break;
   case Stopper::Reload:
-    HostUnload();
+    HostUnload(outcome);
     break;
   }
 }
@@ -706,7 +714,7 @@ void Judge::Burst(const fuzz::Burst& burst, const Outcome& outcome) {
     break;
   case End::Reload:
     Stopped(outcome.senderRanFree);
-    HostUnload();
+    HostUnload(outcome);
     break;
   }
 }

@@ -64,10 +64,10 @@ public:
   void UpdateDmx(const std::optional<Frame>& frame, const Outcome& outcome);
   void SetDmxRate(std::int32_t value, const Outcome& outcome);
   void SetStartCode(std::int32_t value, const Outcome& outcome);
-  void Reload() { Unload(); } // the load itself does nothing that shows
-  void Unload() {
+  void Reload(const Outcome& outcome) { Unload(outcome); } // the load itself shows nothing
+  void Unload(const Outcome& outcome) {
     Stopped(false);
-    HostUnload();
+    HostUnload(outcome);
   }
   void FakesChanged() {} // the fakes' set-up: nothing happens at once
   void DriverModuleChanged(bool usable) { driverUsable_ = usable; }
@@ -98,7 +98,7 @@ private:
   void Stopped(bool turned);
   void HostLumivar(const Outcome& outcome);
   void HostClose(const Outcome& outcome);
-  void HostUnload();
+  void HostUnload(const Outcome& outcome);
   std::int32_t Close(Strand& strand, bool onHost);
   bool SetUp(Strand& strand, bool cut);
   std::int32_t OpenAndStart(Strand& host);
@@ -143,6 +143,7 @@ private:
   SenderAt at_ = SenderAt::None;
   bool passFailed_ = false; // the pass before the sender's pause had a failed write, or none
   bool driverUsable_ = true;
+  bool lastLoadFailed_ = false; // the last Lumivar of the record found no usable driver
 };
 
 } // namespace fuzz
