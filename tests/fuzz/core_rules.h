@@ -2,9 +2,9 @@
 // calls with their statuses, the boxes, the frames on the line, the pauses, the threads and
 // driver loads) and holds it to rules that must hold whatever path the library takes. It
 // knows the library only from outside: its exports' results and what the fakes saw. What it
-// keeps between steps is read from those records too: the handle of the interface that the
-// last successful set-up opened, the handles whose close the driver refused, the start code,
-// rate and frame in force, and where the sender waits.
+// keeps between steps comes from those records and its own steps: the handle of the interface
+// that the last successful set-up opened, the handles whose close the driver refused, the start
+// code and rate the setters confirmed, the frame last handed over, and where the sender waits.
 //
 // The exact order and arguments of the line's set-up are pinned by the open and close tests
 // (tests/driver-core); here a set-up is any calls on the handle its open gave out.
