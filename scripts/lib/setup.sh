@@ -76,6 +76,7 @@ start_wine_session() {
   trap stop_wine_session EXIT
   start_virtual_display || return 1
   ensure_wine_prefix
+  ensure_prefix_says_windows_10 || return 1
   warm_up_wine_server
 }
 
@@ -118,6 +119,14 @@ set_wine_registry() {
 warm_up_wine_server() {
   wineserver -p
   wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+# Windows Node.js refuses to start on the Windows 7 that a new prefix says it is; it takes
+# Windows 10. Set once per prefix, in one made before this step too.
+ensure_prefix_says_windows_10() {
+  [ -f "$WINEPREFIX/.lumivar-windows-10" ] && return 0
+  wine winecfg -v win10 >/dev/null 2>&1 && wineserver -w || return 1
+  touch "$WINEPREFIX/.lumivar-windows-10"
 }
 
 stop_wine_session() {
