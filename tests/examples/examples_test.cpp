@@ -1,6 +1,7 @@
 // The examples of the host programmer's guide: the C one is built against the package's
-// import library and run on the virtual interface; the C#, Python and VBA ones are read and
-// their declarations held against the library's export table and the header's prototypes.
+// import library and run on the virtual interface (the Node.js one runs in node_example_test);
+// the C#, Python, VBA and Node.js ones are read and their declarations held against the
+// library's export table and the header's prototypes.
 #include <windows.h>
 
 #include <gmock/gmock.h>
@@ -118,6 +119,8 @@ std::vector<Language> Languages() {
       {"Python", "python/dmx.py", R"(lumivar\.(\w+)\.argtypes = \[([^\]]*)\])",
        "ctypes.WinDLL(",
        {{R"(ctypes\.c_int32)", 4}, {R"(ctypes\.POINTER\(ctypes\.c_uint8\))", kPointerBytes}}},
+      {"Node", "node/lumivar.js", R"(library\.func\('int32_t __stdcall (\w+)\(([^)]*)\)'\))",
+       "__stdcall", {{R"(int32_t \w+)", 4}, {R"(const uint8_t \*\w+)", kPointerBytes}}},
       {"VbaPtrSafe", "vba/Dmx.bas",
        R"re(Declare PtrSafe Function (\w+) Lib "Lumivar\.dll" \(([^)]*)\))re", "#If VBA7 Then",
        {{R"(ByVal \w+ As Long)", 4}, {R"(ByRef \w+ As Byte)", kPointerBytes}}},
