@@ -11,6 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/setup.sh"
 
 ensure_packages || exit 1
+fetch_npm_packages || exit 1
 build_native || exit 1
 build_win32 || exit 1
 build_win64 || exit 1
