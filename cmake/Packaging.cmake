@@ -1,7 +1,8 @@
 # The release package: one ZIP that holds both builds. Each build's library, import library
 # and .def, programs and virtual interface go in a folder named for its processor (x86/,
 # x64/), the virtual interface in a folder of its own there so that it is never picked up in
-# place of the real driver; the header, the guide and its examples, the same for both, once.
+# place of the real driver; the header, the guide and its examples, the same for both, once,
+# and the Node.js bindings as an npm package with both libraries in it.
 # Either build makes it, once the other is built beside it. Made by scripts/package.sh.
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Lumivar)
@@ -17,6 +18,19 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
 
 install(FILES "${PROJECT_SOURCE_DIR}/docs/host-guide.md" DESTINATION docs COMPONENT shared)
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/" DESTINATION examples COMPONENT shared)
+# The Node.js bindings as an npm package, node/lumivar-<version>.tgz, packed from both builds'
+# libraries when the package is made (cmake/pack-node-bindings.sh says what it holds).
+install(CODE "
+  execute_process(
+    COMMAND bash \"${PROJECT_SOURCE_DIR}/cmake/pack-node-bindings.sh\"
+            \"${PROJECT_SOURCE_DIR}/examples/node\"
+            \"${LUMIVAR_BUILDS_DIR}/win32/bin/Lumivar.dll\" \"${LUMIVAR_BUILDS_DIR}/win64/bin/Lumivar.dll\"
+            \"${LUMIVAR_BUILDS_DIR}/npm/node_modules/koffi\" ${PROJECT_VERSION}
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/node\"
+    RESULT_VARIABLE packed)
+  if(NOT packed EQUAL 0)
+    message(FATAL_ERROR \"the Node.js bindings' npm package was not made\")
+  endif()" COMPONENT shared)
 install(FILES "${PROJECT_SOURCE_DIR}/virtual-interface/PACKAGE-README.txt"
         DESTINATION virtual-interface RENAME README.txt COMPONENT binaries)
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the 32-bit and the 64-bit Windows binaries and the release package that holds both
-# (a ZIP), and says where it is.
+# (a ZIP, the Node.js bindings' npm package in it), and says where it is.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/setup.sh"
 
 ensure_packages || exit 1
+fetch_npm_packages || exit 1
 build_win32 || exit 1
 build_win64 || exit 1
 rm -f "$build_root"/package/Lumivar-*.zip
