@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -19,62 +20,33 @@
 #include "box_robot.h"
 #include "expected_boxes.h"
 #include "program_folder.h"
-#include "publication_copy.h"
+#include "mapped_publication_win32.h"
 
 namespace {
 
-using lumivar::monitor::Publication;
+using virtual_interface::Publication;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 
-// The block that the virtual interface of process `processId` publishes, held mapped from the
-// moment it appears: the block outlives its writer while it is mapped here, so its last
-// state, that of the driver's last call, can be read once the process has ended. (The
-// monitor's reader lets a block go when its process ends.)
-class HeldPublication final : public lumivar::monitor::PublishedBlock {
+// The block that the virtual interface of process `processId` publishes, mapped from the
+// moment it appears and held, so that its last state, that of the driver's last call, can be
+// read once the process has ended. (The monitor's reader lets a block go when its process
+// ends.)
+class HeldPublication {
 public:
-  explicit HeldPublication(DWORD processId)
-      : name_(VI_PUBLICATION_PREFIX + std::to_string(processId)) {}
-  ~HeldPublication() override {
-    if (view_ != nullptr) UnmapViewOfFile(const_cast<Publication*>(view_));
-    if (mapping_ != nullptr) CloseHandle(mapping_);
-  }
-  HeldPublication(const HeldPublication&) = delete;
-  HeldPublication& operator=(const HeldPublication&) = delete;
+  explicit HeldPublication(DWORD processId) : processId_(processId) {}
 
   // A whole copy; none while the process has not published yet.
   std::optional<Publication> Read() {
-    if (view_ == nullptr && !Map()) return std::nullopt;
-    return lumivar::monitor::CopyWhole(*this);
-  }
-
-  std::uint32_t Sequence() const override {
-    const std::uint32_t sequence = view_->sequence;
-    MemoryBarrier();
-    return sequence;
-  }
-  Publication Copy() const override {
-    const Publication copy = *const_cast<const Publication*>(view_);
-    MemoryBarrier();
-    return copy;
+    if (!block_) {
+      block_ = virtual_interface::MappedPublication::Open(processId_);
+    }
+    return block_ ? block_->Copy() : std::nullopt;
   }
 
 private:
-  bool Map() {
-    if (mapping_ == nullptr) mapping_ = OpenFileMappingA(FILE_MAP_READ, FALSE, name_.c_str());
-    if (mapping_ == nullptr) return false;
-    view_ = static_cast<const volatile Publication*>(
-        MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, sizeof(Publication)));
-    // The writer fills in the version right after creating the block.
-    if (view_ != nullptr && view_->version == VI_PUBLICATION_VERSION) return true;
-    if (view_ != nullptr) UnmapViewOfFile(const_cast<Publication*>(view_));
-    view_ = nullptr;
-    return false;
-  }
-
-  std::string name_;
-  HANDLE mapping_ = nullptr;
-  const volatile Publication* view_ = nullptr;
+  DWORD processId_;
+  std::unique_ptr<virtual_interface::MappedPublication> block_;
 };
 
 struct NodeRun {

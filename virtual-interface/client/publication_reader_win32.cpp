@@ -2,30 +2,11 @@
 
 #include <string>
 
+#include "mapped_publication_win32.h"
 #include "wide_text.h"
 
 namespace virtual_interface {
 namespace {
-
-// The shared view as a PublishedBlock: barriers keep the copy between its two readings of
-// the sequence.
-class MappedBlock final : public PublishedBlock {
-public:
-  explicit MappedBlock(const volatile Publication* view) : view_(view) {}
-  std::uint32_t Sequence() const override {
-    const std::uint32_t sequence = view_->sequence;
-    MemoryBarrier();
-    return sequence;
-  }
-  Publication Copy() const override {
-    const Publication copy = *const_cast<const Publication*>(view_);
-    MemoryBarrier();
-    return copy;
-  }
-
-private:
-  const volatile Publication* view_;
-};
 
 bool Running(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
 
@@ -53,67 +34,44 @@ std::string ProgramNameOf(HANDLE process) {
 } // namespace
 
 // The block of one running process, mapped, with a handle to the process to tell when it
-// ends: the block itself outlives its writer as long as this reader keeps it mapped.
+// ends.
 class PublicationReader::WatchedBlock {
 public:
-  // Null unless the process runs and publishes a block of the version this reader reads.
+  // Null unless the process runs and publishes a block.
   static std::unique_ptr<WatchedBlock> Open(DWORD processId) {
     HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (process == nullptr) {
       return nullptr;
     }
     std::unique_ptr<WatchedBlock> block(new WatchedBlock(processId, process));
-    if (!Running(process) || !block->Map()) {
+    if (!Running(process)) {
+      return nullptr;
+    }
+    block->block_ = MappedPublication::Open(processId);
+    if (!block->block_) {
       return nullptr;
     }
     block->programName_ = ProgramNameOf(process);
     return block;
   }
-  ~WatchedBlock() {
-    if (view_ != nullptr)
-      UnmapViewOfFile(const_cast<Publication*>(view_));
-    if (mapping_ != nullptr)
-      CloseHandle(mapping_);
-    CloseHandle(process_);
-  }
-  // It owns the process handle, the mapping and its view.
+  ~WatchedBlock() { CloseHandle(process_); }
+  // It owns the process handle.
   WatchedBlock(const WatchedBlock&) = delete;
   WatchedBlock& operator=(const WatchedBlock&) = delete;
 
   DWORD ProcessId() const { return processId_; }
   bool Ended() const { return !Running(process_); }
   Watched Watching() const { return {Watch::Watching, processId_, programName_}; }
-  std::optional<Publication> Copy() const { return CopyWhole(MappedBlock(view_)); }
-
-  void Request(std::uint32_t kind, std::uint32_t value) {
-    view_->requestKind = kind;
-    view_->requestValue = value;
-    MemoryBarrier();
-    InterlockedIncrement(reinterpret_cast<volatile LONG*>(&view_->requestSequence));
-  }
+  std::optional<Publication> Copy() const { return block_->Copy(); }
+  void Request(std::uint32_t kind, std::uint32_t value) { block_->Request(kind, value); }
 
 private:
   WatchedBlock(DWORD processId, HANDLE process) : processId_(processId), process_(process) {}
 
-  bool Map() {
-    const std::string name = VI_PUBLICATION_PREFIX + std::to_string(processId_);
-    mapping_ = OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name.c_str());
-    if (mapping_ == nullptr) {
-      return false;
-    }
-    view_ = static_cast<volatile Publication*>(
-        MapViewOfFile(mapping_, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(Publication)));
-    // The writer fills in the version right after creating the block; a block caught before
-    // that is taken at a later look.
-    return view_ != nullptr && view_->version == VI_PUBLICATION_VERSION &&
-           view_->size == sizeof(Publication);
-  }
-
   DWORD processId_;
   HANDLE process_;
   std::string programName_;
-  HANDLE mapping_ = nullptr;
-  volatile Publication* view_ = nullptr;
+  std::unique_ptr<MappedPublication> block_;
 };
 
 PublicationReader::PublicationReader(std::optional<DWORD> onlyProcess)
