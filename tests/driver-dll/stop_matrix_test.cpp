@@ -5,6 +5,7 @@
 // and, once the library is unloaded, nothing of the process's left behind.
 #include <algorithm>
 #include <chrono>
+#include <climits>
 
 #include "dll_fixture.h"
 #include "footprint_check.h"
@@ -40,7 +41,8 @@ public:
   void InSlotWrite() { OpenAndWaitInCall(VI_FT_Write, 512); }
   void InPause() {
     Script({Answer::Ok});
-    dll.SetDmxRate(100000);
+    // The longest pause there is: a stop that did not cut it short would hang the test.
+    dll.SetDmxRate(INT_MAX);
     OpenInterface(0);
     ASSERT_TRUE(WaitFor([&] {
       const auto first = device.ReadFrame(0);
