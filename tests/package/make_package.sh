@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the release package from a built tree (the other bitness's build beside it) and
+# unpacks it, as a user does, into a folder of its own that the package's checks read.
+# Usage: make_package.sh <build folder> <folder to unpack into>
+set -euo pipefail
+build=$1 unpacked=$2
+rm -f "$build"/../package/Lumivar-*.zip
+(cd "$build" && cpack -G ZIP >/dev/null)
+zip=$(ls "$build"/../package/Lumivar-*.zip)
+rm -rf "$unpacked"
+mkdir -p "$unpacked"
+cmake -E chdir "$unpacked" cmake -E tar xf "$zip"
+echo "made and unpacked $(basename "$zip")"
