@@ -62,13 +62,6 @@ build_native_one() {
   esac
 }
 
-build_native() {
-  local name
-  for name in "${native_builds[@]}"; do
-    build_native_one "$name" || return 1
-  done
-}
-
 # Windows Node.js of both bitnesses and koffi (the Node host's FFI) with its prebuilt Windows
 # modules, for the Node example's test and the package's bindings: fetched from npm once into
 # $node_host_dir and reused while the pins stay the same. koffi's version is the one the
