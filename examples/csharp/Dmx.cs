@@ -1,6 +1,11 @@
-// Calling Lumivar.dll from C#. Put the Lumivar.dll of the program's bitness beside it: the
-// package's x86 one for a program built for x86, its x64 one for x64 (and for Any CPU on
-// 64-bit Windows).
+// Calling Lumivar.dll from C#: opens the interface, fades DMX channel 1 up and channel 2 down,
+// and closes again. The declarations are the same for .NET Framework and for .NET (Core, 5 and
+// later).
+//
+// Put the Lumivar.dll of the process's bitness beside the program: the package's x86 one for a
+// program built for x86, its x64 one for x64. A program built for Any CPU runs 64-bit on 64-bit
+// Windows, except a .NET Framework one built with "Prefer 32-bit" (Visual Studio's default for
+// such programs), which runs 32-bit; Environment.Is64BitProcess tells which.
 using System;
 using System.Runtime.InteropServices;
 using System.Threading;
@@ -23,16 +28,30 @@ static class Dmx
     [DllImport("Lumivar.dll", CallingConvention = CallingConvention.StdCall)]
     public static extern int SetStartCode(int startCode);
 
-    static void Main()
+    const int FramePeriodMilliseconds = 23 + 30; // line time, rounded up, and the default pause
+    const int MarginMilliseconds = 50; // for a busy machine's late wake-up
+
+    static int Main()
     {
         var frame = new byte[512];
-        if (Lumivar() != 1) return;
+        if (Lumivar() != 1)
+        {
+            Console.Error.WriteLine("The interface did not open; the library has said why.");
+            return 1;
+        }
         for (int level = 0; level <= 255; level += 15)
         {
-            frame[0] = (byte)level;
-            UpdateDmx(frame);
+            frame[0] = (byte)level;         // channel 1
+            frame[1] = (byte)(255 - level); // channel 2
+            UpdateDmx(frame);               // copied at once: the array is ours again
             Thread.Sleep(50);
         }
+        // CloseDmx stops the line at once, so the last levels are given time to go out first.
+        // They go out with the next frame to begin, up to a frame period away (22.6 ms of line
+        // time and the pause after it, 30 ms unless SetDmxRate said otherwise), and that frame
+        // ends where the break of the one after it begins, a frame period later still.
+        Thread.Sleep(2 * FramePeriodMilliseconds + MarginMilliseconds);
         CloseDmx();
+        return 0;
     }
 }

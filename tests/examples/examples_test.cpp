@@ -1,7 +1,7 @@
 // The examples of the host programmer's guide: the C one is built against the package's
-// import library and run on the virtual interface (the Node.js one runs in node_example_test);
-// the C#, Python, VBA and Node.js ones are read and their declarations held against the
-// library's export table and the header's prototypes.
+// import library and run on the virtual interface (the Node.js and C# ones run in
+// node_example_test and csharp_example_test); the C#, Python, VBA and Node.js ones are read
+// and their declarations held against the library's export table and the header's prototypes.
 #include <windows.h>
 
 #include <gmock/gmock.h>
