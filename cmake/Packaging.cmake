@@ -17,6 +17,9 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
   "${CMAKE_BINARY_DIR};${PROJECT_NAME};shared;/")
 
 install(FILES "${PROJECT_SOURCE_DIR}/docs/host-guide.md" DESTINATION docs COMPONENT shared)
+# What each folder is for and how to try the programs, at the top where a user looks first.
+install(FILES "${PROJECT_SOURCE_DIR}/docs/PACKAGE-README.txt" DESTINATION . RENAME README.txt
+        COMPONENT shared)
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/" DESTINATION examples COMPONENT shared)
 # The Node.js bindings as an npm package, node/lumivar-<version>.tgz, packed from both builds'
 # libraries when the package is made (cmake/pack-node-bindings.sh says what it holds).

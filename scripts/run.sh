@@ -35,7 +35,7 @@ start_both_for_a_person() {
   # No Mono or Gecko: the programs need neither, and a new prefix would ask for them.
   export WINEPREFIX="$build_root/wineprefix-desktop" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   echo
-  wine "$try/LumivarTour.exe" --by-hand | tr -d '\r'
+  wine "$try/LumivarTour.exe" | tr -d '\r'
 }
 
 run_the_tour_on_a_virtual_display() {
@@ -44,7 +44,7 @@ run_the_tour_on_a_virtual_display() {
   echo "== no display here: the tour runs on a virtual one"
   # A failed tour must not leave the pictures of an earlier one to be taken for its own.
   rm -f "$try/tour-tester.png" "$try/tour-monitor.png"
-  "$root/rig/wine/wine-run" "$try/LumivarTour.exe"
+  "$root/rig/wine/wine-run" "$try/LumivarTour.exe" --scripted
   local rc=$? picture
   echo
   echo "== the pictures, on this machine:"

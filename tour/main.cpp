@@ -1,5 +1,6 @@
-// LumivarTour.exe: with no argument the scripted tour (scripted_tour.h); with --by-hand the
-// tester and the monitor side by side for a person (by_hand.h).
+// LumivarTour.exe: with no argument, as when a person double-clicks it, the tester and the
+// monitor side by side for that person (by_hand.h); with --scripted the scripted tour
+// (scripted_tour.h).
 #include <string>
 
 #include "by_hand.h"
@@ -9,13 +10,12 @@
 
 int main(int argc, char** argv) {
   drive::SetProblemHandler(&NoteFault);
-  const std::string mode = argc == 2 ? argv[1] : "";
   if (argc == 1) {
-    return RunScriptedTour() ? 0 : 1;
-  }
-  if (mode == "--by-hand") {
     return RunByHand();
   }
-  Say("usage: LumivarTour.exe [--by-hand]");
+  if (argc == 2 && std::string(argv[1]) == "--scripted") {
+    return RunScriptedTour() ? 0 : 1;
+  }
+  Say("usage: LumivarTour.exe [--scripted]");
   return 2;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that the unpacked release package holds what a host programmer needs: every listed
-# entry, the virtual interface kept in a folder of its own, and every binary in x86/ or x64/,
-# a PE file of that machine, carrying its version resource and needing no MinGW runtime DLL
-# beside it, and the import library there made for the same machine.
+# entry, the virtual interface in its own folder and in try/ only (never in bin/, which is for
+# real use), and every binary in x86/ or x64/, a PE file of that machine, carrying its version
+# resource and needing no MinGW runtime DLL beside it, and the import library there made for
+# the same machine.
 # Usage: check_package.sh <unpacked package> <objdump that reads both machines> <wine-run>
 #                         <version_of.exe> <expected entry>...
 set -euo pipefail
@@ -17,8 +18,8 @@ for entry in "$@"; do
     missing=1
   fi
 done
-if grep -E '/FTD2XX\.DLL$' <<<"$listing" | grep -qv '/virtual-interface/FTD2XX\.DLL$'; then
-  echo "FTD2XX.DLL stands outside virtual-interface/, where it would be picked up by accident"
+if grep -E '/FTD2XX\.DLL$' <<<"$listing" | grep -qvE '/(virtual-interface|try)/FTD2XX\.DLL$'; then
+  echo "FTD2XX.DLL stands outside virtual-interface/ and try/, where it would be picked up by accident"
   missing=1
 fi
 [ "$missing" -eq 0 ] && echo "the package holds all $# entries"

@@ -22,6 +22,9 @@ public:
   explicit MonitorProcess(const std::string& arguments);
   // The same with the monitor at the path `program`.
   MonitorProcess(const std::string& arguments, const std::string& program);
+  // Takes over the monitor that another program started, running as process `id`, and waits
+  // for its window; a problem at once if there is none.
+  explicit MonitorProcess(DWORD id);
   // Closes the window and waits for the program to end; ends it if it does not.
   ~MonitorProcess();
   MonitorProcess(const MonitorProcess&) = delete;
@@ -45,6 +48,7 @@ public:
   Picture Snapshot(int id = 0) const;
 
 private:
+  void WaitForWindow();
   HWND Control(int id) const;
 
   PROCESS_INFORMATION process_{};

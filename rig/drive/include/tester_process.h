@@ -42,6 +42,9 @@ public:
   // Starts the tester in `folder` with `currentFolder` as its current folder (by default its
   // own) and waits for its window; a problem at once if there is none.
   explicit TesterProcess(const std::string& folder, const std::string& currentFolder = "");
+  // Takes over the tester that another program started, running as process `id`, and waits
+  // for its window; a problem at once if there is none.
+  explicit TesterProcess(DWORD id);
   // Closes the window, answering any box with OK on the way out, and waits for the program
   // to end; ends it if it does not.
   ~TesterProcess();
@@ -77,6 +80,7 @@ public:
   bool AnswerOk(const ProcessBox& box) const;
 
 private:
+  void WaitForWindow();
   void PostScroll(int index, int request, int position);
   // Waits for slider `index` to stand at `position` (else reports where it stands, and the
   // position as `wanted`: "dragged to", "expected"), then for the messages posted after.

@@ -2,6 +2,7 @@
 
 #include "drive_problems.h"
 #include "monitor_ids.h"
+#include "running_process.h"
 #include "slot_grid_layout.h"
 #include "wide_text.h"
 
@@ -63,6 +64,16 @@ MonitorProcess::MonitorProcess(const std::string& arguments, const std::string& 
     drive::ReportProblem("cannot start " + command);
     return;
   }
+  WaitForWindow();
+}
+
+MonitorProcess::MonitorProcess(DWORD id) : process_(RunningProcess(id, "monitor")) {
+  if (process_.hProcess != nullptr) {
+    WaitForWindow();
+  }
+}
+
+void MonitorProcess::WaitForWindow() {
   const bool shown = WaitFor([&] { return (window_ = MonitorWindowOf(process_.dwProcessId)); });
   if (!shown) {
     drive::ReportProblem("the monitor shows no window");
@@ -81,8 +92,7 @@ MonitorProcess::~MonitorProcess() {
     TerminateProcess(process_.hProcess, 1);
     WaitForSingleObject(process_.hProcess, 5000);
   }
-  CloseHandle(process_.hThread);
-  CloseHandle(process_.hProcess);
+  ReleaseProcess(process_);
 }
 
 bool MonitorProcess::Running() const {

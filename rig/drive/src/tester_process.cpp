@@ -5,6 +5,7 @@
 #include "tester_process.h"
 
 #include "drive_problems.h"
+#include "running_process.h"
 
 namespace {
 
@@ -69,6 +70,16 @@ TesterProcess::TesterProcess(const std::string& folder, const std::string& curre
     drive::ReportProblem("the tester does not start: " + command);
     return;
   }
+  WaitForWindow();
+}
+
+TesterProcess::TesterProcess(DWORD id) : process_(RunningProcess(id, "tester")) {
+  if (process_.hProcess != nullptr) {
+    WaitForWindow();
+  }
+}
+
+void TesterProcess::WaitForWindow() {
   WaitFor([&] {
     const std::vector<HWND> windows = VisibleWindowsOf(process_.dwProcessId, "LumivarDLL");
     window_ = windows.empty() ? nullptr : windows.front();
@@ -99,8 +110,7 @@ TesterProcess::~TesterProcess() {
   if (exitCode != 0) {
     drive::ReportProblem("the tester ended with a fault, exit code " + std::to_string(exitCode));
   }
-  CloseHandle(process_.hThread);
-  CloseHandle(process_.hProcess);
+  ReleaseProcess(process_);
 }
 
 HWND TesterProcess::Control(int tabOrder) const {
