@@ -25,8 +25,8 @@ std::optional<std::uint32_t> ProcessIdFrom(const std::string& text) {
 const char* const kUsage =
     "LumivarMonitor [--pid N]\n\n"
     "Shows what the virtual interface puts on the DMX line.\n"
-    "Without arguments it watches the newest program that loaded the virtual interface;\n"
-    "with --pid N it watches process N only.";
+    "Without arguments it watches the newest program that loaded the virtual interface\n"
+    "and still runs; with --pid N it watches process N only.";
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& arguments) {
   Options options;

@@ -1,5 +1,5 @@
 // The monitor's command line: no arguments follows the newest program that loaded the
-// virtual interface; `--pid N` watches process N only.
+// virtual interface and still runs; `--pid N` watches process N only.
 #ifndef LUMIVAR_MONITOR_COMMAND_LINE_H
 #define LUMIVAR_MONITOR_COMMAND_LINE_H
 

@@ -20,7 +20,7 @@ void LineView::Observe(const Watched& watched, const std::optional<Publication>&
   // holds nothing until the first driver call publishes.
   if (watched.watch == Watch::Watching && copy && copy->sequence != 0) {
     newest_ = copy;
-    rate_.Add(now, copy->counters.framesTotal);
+    TakePace(copy->newestFrame, now);
     TakeLevels(copy->newestFrame);
     changes_.Observe(levels_, now);
   }
@@ -65,6 +65,15 @@ void LineView::Restart() {
   levels_.fill(std::nullopt);
 }
 
+// A block with no complete frame, as after a reset, begins the frames anew.
+void LineView::TakePace(const VirtualInterfaceFrame& frame, Moment now) {
+  if (Complete(frame)) {
+    rate_.Add(now, frame);
+  } else {
+    rate_.Restart();
+  }
+}
+
 void LineView::TakeLevels(const VirtualInterfaceFrame& frame) {
   const std::size_t inFrame =
       Complete(frame) ? std::min<std::size_t>(frame.slotCount, kSlotCount) : 0;
@@ -81,7 +90,7 @@ void LineView::Write() {
     return;
   }
   const VirtualInterfaceCounters& counters = newest_->counters;
-  Write(Readout::FramesPerSecond, RateText(rate_.PerSecond()));
+  WritePace();
   Write(Readout::FramesTotal, CountText(counters.framesTotal));
   Write(Readout::Line, LineText(newest_->line));
   Write(Readout::Device, DeviceText(counters));
@@ -92,7 +101,6 @@ void LineView::Write() {
   if (!Complete(frame)) {
     return;
   }
-  Write(Readout::FramePeriod, MillisecondsText(frame.periodNs));
   Write(Readout::SlotsPerFrame, CountText(frame.slotCount));
   if ((frame.flags & VI_FRAME_BREAK_ENDED) != 0) {
     Write(Readout::BreakLength, MicrosecondsText(frame.breakLengthNs));
@@ -101,6 +109,18 @@ void LineView::Write() {
   if ((frame.flags & VI_FRAME_HAS_START_CODE) != 0) {
     Write(Readout::StartCode, StartCodeText(frame));
     Write(Readout::MarkAfterBreak, MicrosecondsText(frame.markAfterBreakNs));
+  }
+}
+
+// Both readouts from the same frames, or both telling that the line has stopped.
+void LineView::WritePace() {
+  const std::optional<FramePace> pace = rate_.Pace();
+  if (!pace) {
+    return;
+  }
+  Write(Readout::FramesPerSecond, RateText(pace->perSecond));
+  if (pace->periodNs) {
+    Write(Readout::FramePeriod, MillisecondsText(*pace->periodNs));
   }
 }
 

@@ -64,8 +64,10 @@ public:
 
 private:
   void Restart();
+  void TakePace(const VirtualInterfaceFrame& frame, Moment now);
   void TakeLevels(const VirtualInterfaceFrame& frame);
   void Write();
+  void WritePace();
   void Write(Readout readout, std::string text);
 
   Watched watched_;

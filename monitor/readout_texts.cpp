@@ -52,9 +52,7 @@ std::string MillisecondsText(std::uint64_t nanoseconds) {
   return Printed("%.2f ms", static_cast<double>(nanoseconds) / 1e6);
 }
 
-std::string RateText(std::optional<double> framesPerSecond) {
-  return framesPerSecond ? Printed("%.1f", *framesPerSecond) : kNothing;
-}
+std::string RateText(double framesPerSecond) { return Printed("%.1f", framesPerSecond); }
 
 std::string CountText(std::uint64_t count) {
   return Printed("%llu", static_cast<unsigned long long>(count));

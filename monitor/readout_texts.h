@@ -27,7 +27,7 @@ std::string StartCodeText(const VirtualInterfaceFrame& frame);
 std::string MicrosecondsText(std::uint64_t nanoseconds);
 std::string MillisecondsText(std::uint64_t nanoseconds);
 
-std::string RateText(std::optional<double> framesPerSecond);
+std::string RateText(double framesPerSecond);
 std::string CountText(std::uint64_t count);
 std::string LineText(const VirtualInterfaceLineSettings& line);
 std::string DeviceText(const VirtualInterfaceCounters& counters);

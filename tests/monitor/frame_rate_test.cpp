@@ -1,4 +1,5 @@
-// Frames per second from the frame counter over the monitor's clock.
+// Frames per second and the frame period from the frames the looks saw. How the readouts
+// tell them while a sender sends, slows down and stops is in line_view_test.cpp.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,70 +12,85 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds kLookInterval{100};
+constexpr std::uint64_t kMs = 1000000; // nanoseconds
 
-// Looks every 100 ms for `span`, at a counter that runs at `perSecond` from `frames` at `from`;
-// returns the moment after the last look.
-Moment LookAtSteadyRate(FrameRate& rate, Moment from, std::uint64_t frames, double perSecond,
-                        milliseconds span) {
-  for (milliseconds t{0}; t < span; t += kLookInterval) {
-    const auto counted =
-        frames + static_cast<std::uint64_t>(perSecond * std::chrono::duration<double>(t).count());
-    rate.Add(from + t, counted);
-  }
-  return from + span;
+VirtualInterfaceFrame Complete(std::uint64_t number, std::uint64_t breakStartNs,
+                               std::uint64_t periodNs) {
+  VirtualInterfaceFrame frame{};
+  frame.number = number;
+  frame.breakStartNs = breakStartNs;
+  frame.periodNs = periodNs;
+  frame.flags = VI_FRAME_COMPLETE;
+  return frame;
 }
 
-TEST(MonitorFrameRate, NoneUntilTwoLooksLieApart) {
-  FrameRate rate;
-  EXPECT_FALSE(rate.PerSecond());
-  rate.Add(Moment{} + milliseconds(500), 10);
-  EXPECT_FALSE(rate.PerSecond());
-  rate.Add(Moment{} + milliseconds(500), 12);
-  EXPECT_FALSE(rate.PerSecond()) << "no time between the looks";
-  rate.Add(Moment{} + milliseconds(600), 14);
-  ASSERT_TRUE(rate.PerSecond());
-  EXPECT_DOUBLE_EQ(*rate.PerSecond(), 40.0);
-}
+const Moment kStart = Moment{} + milliseconds(60000);
 
-TEST(MonitorFrameRate, SteadySendingReadsItsRate) {
+TEST(MonitorFrameRate, NoneBeforeAFrameWasSeen) {
   FrameRate rate;
-  LookAtSteadyRate(rate, Moment{}, 0, 44.1, milliseconds(3000));
-  ASSERT_TRUE(rate.PerSecond());
-  EXPECT_NEAR(*rate.PerSecond(), 44.1, 1.5);
-}
-
-TEST(MonitorFrameRate, FollowsAChangedRateWithinAWindow) {
-  FrameRate rate;
-  const Moment changed = LookAtSteadyRate(rate, Moment{}, 0, 40, milliseconds(3000));
-  LookAtSteadyRate(rate, changed, 120, 10, kFrameRateWindow + 2 * kLookInterval);
-  ASSERT_TRUE(rate.PerSecond());
-  EXPECT_NEAR(*rate.PerSecond(), 10, 1.5);
-}
-
-TEST(MonitorFrameRate, FallsToZeroOnceTheSenderStops) {
-  FrameRate rate;
-  const Moment stopped = LookAtSteadyRate(rate, Moment{}, 0, 40, milliseconds(2000));
-  LookAtSteadyRate(rate, stopped, 80, 0, kFrameRateWindow + 2 * kLookInterval);
-  ASSERT_TRUE(rate.PerSecond());
-  EXPECT_EQ(*rate.PerSecond(), 0.0);
-}
-
-TEST(MonitorFrameRate, ACounterThatWentBackBeginsANewCount) {
-  FrameRate rate;
-  const Moment reset = LookAtSteadyRate(rate, Moment{}, 1000, 40, milliseconds(1000));
-  rate.Add(reset, 3);
-  EXPECT_FALSE(rate.PerSecond()) << "not a rate across the reset";
-  rate.Add(reset + milliseconds(500), 23);
-  ASSERT_TRUE(rate.PerSecond());
-  EXPECT_DOUBLE_EQ(*rate.PerSecond(), 40.0);
-}
-
-TEST(MonitorFrameRate, RestartForgetsEveryLook) {
-  FrameRate rate;
-  LookAtSteadyRate(rate, Moment{}, 0, 40, milliseconds(1000));
+  EXPECT_FALSE(rate.Pace());
+  rate.Add(kStart, Complete(7, 100 * kMs, 25 * kMs));
+  EXPECT_TRUE(rate.Pace());
   rate.Restart();
-  EXPECT_FALSE(rate.PerSecond());
+  EXPECT_FALSE(rate.Pace()) << "a restart forgets every look";
+}
+
+TEST(MonitorFrameRate, OneFrameTellsItsOwnPeriod) {
+  FrameRate rate;
+  rate.Add(kStart, Complete(7, 100 * kMs, 25 * kMs));
+  const std::optional<FramePace> pace = rate.Pace();
+  ASSERT_TRUE(pace);
+  EXPECT_DOUBLE_EQ(pace->perSecond, 40.0);
+  EXPECT_EQ(pace->periodNs, 25 * kMs);
+}
+
+// Frames 10 to 13 last 20, 30, 20 and 30 ms: the looks saw only 10 and 13, and the four
+// frames from the first one's break to the break after the last one lasted 100 ms.
+TEST(MonitorFrameRate, AveragesEveryFrameBetweenTheOldestLookAndTheNewest) {
+  FrameRate rate;
+  rate.Add(kStart, Complete(10, 1000 * kMs, 20 * kMs));
+  rate.Add(kStart + milliseconds(100), Complete(13, 1070 * kMs, 30 * kMs));
+  const std::optional<FramePace> pace = rate.Pace();
+  ASSERT_TRUE(pace);
+  EXPECT_DOUBLE_EQ(pace->perSecond, 40.0);
+  EXPECT_EQ(pace->periodNs, 25 * kMs);
+}
+
+struct NewCountCase {
+  const char* name;
+  std::uint64_t number;
+  std::uint64_t breakStartNs;
+};
+
+void PrintTo(const NewCountCase& c, std::ostream* out) { *out << c.name; }
+
+class MonitorFrameRateNewCount : public ::testing::TestWithParam<NewCountCase> {};
+
+// After frames of 25 ms up to frame 100, a reset of the virtual interface: its first frame
+// seen lasts 40 ms, and no mean reaches across the reset.
+TEST_P(MonitorFrameRateNewCount, AFrameThatDoesNotFollowTheLastOneBeginsANewCount) {
+  const NewCountCase& c = GetParam();
+  FrameRate rate;
+  rate.Add(kStart, Complete(96, 2400 * kMs, 25 * kMs));
+  rate.Add(kStart + milliseconds(100), Complete(100, 2500 * kMs, 25 * kMs));
+  rate.Add(kStart + milliseconds(200), Complete(c.number, c.breakStartNs, 40 * kMs));
+  const std::optional<FramePace> pace = rate.Pace();
+  ASSERT_TRUE(pace);
+  EXPECT_DOUBLE_EQ(pace->perSecond, 25.0);
+  EXPECT_EQ(pace->periodNs, 40 * kMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resets, MonitorFrameRateNewCount,
+    ::testing::Values(NewCountCase{"LowerNumber", 3, 2600 * kMs},
+                      NewCountCase{"SameNumberAnotherBreak", 100, 2600 * kMs},
+                      NewCountCase{"HigherNumberEarlierBreak", 104, 100 * kMs}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(MonitorFrameRate, BreaksAtOneMomentTellNoRate) {
+  FrameRate rate;
+  rate.Add(kStart, Complete(5, 100 * kMs, 0));
+  EXPECT_FALSE(rate.Pace());
 }
 
 } // namespace

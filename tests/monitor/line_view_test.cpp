@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "line_view.h"
 
@@ -19,8 +21,11 @@ std::uint8_t PatternLevel(std::uint8_t seed, std::size_t slot) {
   return static_cast<std::uint8_t>(seed + slot * 7);
 }
 
+constexpr std::uint64_t kPeriodNs = 22676000;
+
 // A block as a sender of DMX leaves it: 250000 baud 8N2, the device open, and its newest
-// complete frame carrying `slotCount` slots of a pattern that starts at `seed`.
+// complete frame, one of frames 22.676 ms apart, carrying `slotCount` slots of a pattern that
+// starts at `seed`.
 Publication Sending(std::uint64_t framesTotal, std::uint8_t seed, std::uint32_t slotCount = 512) {
   Publication block{};
   block.version = VI_PUBLICATION_VERSION;
@@ -39,7 +44,8 @@ Publication Sending(std::uint64_t framesTotal, std::uint8_t seed, std::uint32_t 
   frame.slotCount = slotCount;
   frame.breakLengthNs = 176000;
   frame.markAfterBreakNs = 12000;
-  frame.periodNs = 22676000;
+  frame.breakStartNs = frame.number * kPeriodNs;
+  frame.periodNs = kPeriodNs;
   for (std::size_t i = 0; i < std::min<std::size_t>(slotCount, kSlotCount); ++i) {
     frame.slots[i] = PatternLevel(seed, i);
   }
@@ -91,7 +97,7 @@ TEST_F(MonitorLineView, ShowsTheNewestFrameAndTheCounters) {
   EXPECT_EQ(view.Text(Readout::FramePeriod), "22.68 ms");
   EXPECT_EQ(view.Text(Readout::SlotsPerFrame), "512");
   EXPECT_EQ(view.Text(Readout::FramesTotal), "1234");
-  EXPECT_EQ(view.Text(Readout::FramesPerSecond), kNothing) << "one look tells no rate";
+  EXPECT_EQ(view.Text(Readout::FramesPerSecond), "44.1") << "the rate of the frame's period";
   EXPECT_EQ(view.Text(Readout::Line), "250000 baud 8N2");
   EXPECT_EQ(view.Text(Readout::Device), "Plugged in");
   EXPECT_EQ(view.Text(Readout::Interface), "Open");
@@ -161,19 +167,125 @@ TEST_F(MonitorLineView, ABreakWithNoStartCodeAfterItShowsNoStartCode) {
   EXPECT_EQ(view.Text(Readout::MarkAfterBreak), kNothing);
 }
 
-TEST_F(MonitorLineView, FramesPerSecondFromSuccessiveLooks) {
-  for (std::uint64_t frames = 100; frames <= 140; frames += 4) {
-    Look(kWatching, Sending(frames, 3));
+// A sender whose line clock runs with the monitor's: its frames back to back, each lasting
+// the period the sender had at its break; a silent span sends none.
+class Sender {
+public:
+  explicit Sender(Moment start) : start_(start), end_(start) {}
+  // Frames of `period` for `span`, or none for it with no period.
+  void Send(milliseconds period, milliseconds span) {
+    for (Moment at = end_; period.count() > 0 && at < end_ + span; at += period) {
+      breaks_.push_back(at);
+    }
+    end_ += span;
   }
-  EXPECT_EQ(view.Text(Readout::FramesPerSecond), "40.0");
+  Moment End() const { return end_; }
+  // Its block at `now`: the newest complete frame is the newest whose next break has begun.
+  Publication BlockAt(Moment now) const {
+    const auto begun = static_cast<std::size_t>(
+        std::upper_bound(breaks_.begin(), breaks_.end(), now) - breaks_.begin());
+    Publication block = Sending(begun, 3);
+    if (begun < 2) {
+      block.newestFrame = VirtualInterfaceFrame{};
+      return block;
+    }
+    VirtualInterfaceFrame& frame = block.newestFrame;
+    frame.breakStartNs = LineClockNs(breaks_[begun - 2]);
+    frame.periodNs = LineClockNs(breaks_[begun - 1]) - frame.breakStartNs;
+    return block;
+  }
+
+private:
+  std::uint64_t LineClockNs(Moment at) const {
+    return static_cast<std::uint64_t>(std::chrono::nanoseconds(at - start_).count());
+  }
+
+  Moment start_;
+  Moment end_;
+  std::vector<Moment> breaks_;
+};
+
+struct Span {
+  milliseconds period; // 0: silent
+  milliseconds length;
+};
+
+struct PaceCase {
+  const char* name;
+  std::vector<Span> sent;
+  milliseconds watchedAfter; // how long the monitor goes on looking once the sender stopped
+  const char* perSecond;
+  const char* period;
+};
+
+void PrintTo(const PaceCase& c, std::ostream* out) { *out << c.name; }
+
+// The readouts tell the same story: nothing seen yet, a line that stopped, or frames at the
+// rate their period gives, as far as the texts' digits go.
+void ExpectTheSameStory(const LineView& view) {
+  const std::string& perSecond = view.Text(Readout::FramesPerSecond);
+  const std::string& period = view.Text(Readout::FramePeriod);
+  if (perSecond == kNothing) {
+    EXPECT_EQ(period, kNothing) << "a period with no rate";
+    return;
+  }
+  if (period == kNothing) {
+    EXPECT_EQ(perSecond, "0.0") << "no period beside frames per second";
+    return;
+  }
+  const double periodMs = std::stod(period);
+  const double rounding = 0.05 + 0.005 * 1000 / (periodMs * periodMs);
+  EXPECT_NEAR(std::stod(perSecond), 1000 / periodMs, rounding) << "beside " << period;
 }
+
+class MonitorLineViewPace : public MonitorLineView,
+                            public ::testing::WithParamInterface<PaceCase> {};
+
+TEST_P(MonitorLineViewPace, FramesPerSecondAndTheFramePeriodTellTheSameStoryAtEveryLook) {
+  const PaceCase& c = GetParam();
+  Sender sender(now);
+  for (const Span& span : c.sent) {
+    sender.Send(span.period, span.length);
+  }
+  const Moment last = sender.End() + c.watchedAfter;
+  while (now <= last) {
+    const Moment at = now;
+    Look(kWatching, sender.BlockAt(at));
+    SCOPED_TRACE(std::chrono::duration_cast<milliseconds>(at - last).count());
+    ExpectTheSameStory(view);
+  }
+  EXPECT_EQ(view.Text(Readout::FramesPerSecond), c.perSecond);
+  EXPECT_EQ(view.Text(Readout::FramePeriod), c.period);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Senders, MonitorLineViewPace,
+    ::testing::Values(
+        PaceCase{"Sending", {{milliseconds(25), milliseconds(3000)}}, milliseconds(0), "40.0",
+                 "25.00 ms"},
+        PaceCase{"StoppedLessThanAWindowAgo", {{milliseconds(25), milliseconds(3000)}},
+                 milliseconds(800), "40.0", "25.00 ms"},
+        PaceCase{"StoppedAWindowAgo", {{milliseconds(25), milliseconds(3000)}},
+                 milliseconds(1500), "0.0", kNothing},
+        PaceCase{"SlowedDown",
+                 {{milliseconds(25), milliseconds(2000)}, {milliseconds(100), milliseconds(2000)}},
+                 milliseconds(0), "10.0", "100.00 ms"},
+        PaceCase{"SentAgainAfterAStop",
+                 {{milliseconds(25), milliseconds(2000)},
+                  {milliseconds(0), milliseconds(2000)},
+                  {milliseconds(50), milliseconds(2000)}},
+                 milliseconds(0), "20.0", "50.00 ms"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MonitorLineView, ALookWithoutAWholeCopyKeepsWhatWasShown) {
   Look(kWatching, Sending(100, 3));
   Look(kWatching, Sending(104, 3));
+  const std::string perSecond = view.Text(Readout::FramesPerSecond);
+  const std::string period = view.Text(Readout::FramePeriod);
   Look(kWatching, std::nullopt);
   EXPECT_EQ(view.Text(Readout::FramesTotal), "104");
-  EXPECT_EQ(view.Text(Readout::FramesPerSecond), "40.0");
+  EXPECT_EQ(view.Text(Readout::FramesPerSecond), perSecond);
+  EXPECT_EQ(view.Text(Readout::FramePeriod), period);
   EXPECT_EQ(view.Level(1), PatternLevel(3, 1));
 }
 
@@ -190,10 +302,14 @@ TEST_F(MonitorLineView, ChangedSlotsLightUp) {
 TEST_F(MonitorLineView, AnotherProcessIsWatchedAfresh) {
   Look(kWatching, Sending(100, 3));
   Look(kWatching, Sending(104, 3));
+  // Frames that would follow the first process's, of another period.
+  Publication otherBlock = Sending(400, 50);
+  otherBlock.newestFrame.periodNs = 30000000;
   const Watched other{Watch::Watching, 999, "Other.exe"};
-  view.Observe(other, Sending(7, 50), now);
+  view.Observe(other, otherBlock, now);
   EXPECT_EQ(view.Text(Readout::Watch), "Watching Other.exe (process 999)");
-  EXPECT_EQ(view.Text(Readout::FramesPerSecond), kNothing) << "no rate across two processes";
+  EXPECT_EQ(view.Text(Readout::FramesPerSecond), "33.3") << "no rate across two processes";
+  EXPECT_EQ(view.Text(Readout::FramePeriod), "30.00 ms");
   EXPECT_EQ(view.Level(0), PatternLevel(50, 0));
   EXPECT_EQ(view.Highlight(0, now), 0.0) << "its levels are a beginning, not a change";
 }

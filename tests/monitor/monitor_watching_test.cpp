@@ -1,5 +1,10 @@
 // Which process the monitor watches: the one asked for, once it loads the virtual interface
-// and until it ends, or else the newest program that loaded it.
+// and until it ends, or else the newest program that loaded it and still runs.
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #include "monitor_fixture.h"
 
 namespace monitor_testing {
@@ -46,40 +51,65 @@ TEST(MonitorWatching, GoesOnWatchingAProgramThatUnloadsAndLoadsTheVirtualInterfa
   EXPECT_EQ(device.Driver().FT_Close(handle), d2xx::kOk);
 }
 
-// The child below sends frames until this test lets it end.
-TEST(MonitorWatching, TellsWhenTheWatchedProcessHasEnded) {
-  HANDLE mayEnd = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  SetHandleInformation(mayEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-  SetEnvironmentVariableA(kChildMayEnd,
-                          std::to_string(reinterpret_cast<std::uintptr_t>(mayEnd)).c_str());
-  std::string command = "\"" + ProgramFolder() + "\\" + ThisProgramName() +
-                        "\" --gtest_also_run_disabled_tests "
-                        "--gtest_filter=MonitorWatching.DISABLED_ChildSendsUntilItMayEnd";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION child{};
-  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                             &startup, &child));
-  {
-    MonitorProcess monitor("--pid " + std::to_string(child.dwProcessId));
-    EXPECT_TRUE(monitor.WaitForText(Readout::Watch, WatchingText(child.dwProcessId)));
-    EXPECT_TRUE(monitor.WaitForText(Readout::SlotsPerFrame, "512"));
-    SetEvent(mayEnd);
-    EXPECT_EQ(WaitForSingleObject(child.hProcess, 30000), WAIT_OBJECT_0);
-    EXPECT_TRUE(monitor.WaitForText(Readout::Watch, "Process " + std::to_string(child.dwProcessId) +
-                                                        " is not running"));
-    EXPECT_EQ(monitor.Text(Readout::SlotsPerFrame), lumivar::monitor::kNothing);
+// A child of this program that loads the virtual interface and sends frames until it may
+// end (the disabled test below); it is let end, and waited for, at the latest when the
+// object goes.
+class SendingChild {
+public:
+  SendingChild() : mayEnd_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    SetHandleInformation(mayEnd_, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    SetEnvironmentVariableA(kChildMayEnd,
+                            std::to_string(reinterpret_cast<std::uintptr_t>(mayEnd_)).c_str());
+    std::string command = "\"" + ProgramFolder() + "\\" + ThisProgramName() +
+                          "\" --gtest_also_run_disabled_tests "
+                          "--gtest_filter=MonitorWatching.DISABLED_ChildSendsUntilItMayEnd";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                              nullptr, &startup, &child_) != FALSE;
+    EXPECT_TRUE(started_) << "the child does not start";
   }
-  DWORD exitCode = 1;
-  GetExitCodeProcess(child.hProcess, &exitCode);
-  EXPECT_EQ(exitCode, 0u) << "the child failed";
-  TerminateProcess(child.hProcess, 1);
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
-  CloseHandle(mayEnd);
+  ~SendingChild() {
+    if (started_) {
+      End();
+      TerminateProcess(child_.hProcess, 1);
+      CloseHandle(child_.hThread);
+      CloseHandle(child_.hProcess);
+    }
+    CloseHandle(mayEnd_);
+  }
+  SendingChild(const SendingChild&) = delete;
+  SendingChild& operator=(const SendingChild&) = delete;
+
+  DWORD ProcessId() const { return child_.dwProcessId; }
+  // Lets the child end and waits for it: true once it has ended of itself with success.
+  bool End() {
+    SetEvent(mayEnd_);
+    if (!started_ || WaitForSingleObject(child_.hProcess, 30000) != WAIT_OBJECT_0) {
+      return false;
+    }
+    DWORD exitCode = 1;
+    return GetExitCodeProcess(child_.hProcess, &exitCode) != FALSE && exitCode == 0;
+  }
+
+private:
+  HANDLE mayEnd_;
+  PROCESS_INFORMATION child_{};
+  bool started_ = false;
+};
+
+TEST(MonitorWatching, TellsWhenTheWatchedProcessHasEnded) {
+  SendingChild child;
+  MonitorProcess monitor("--pid " + std::to_string(child.ProcessId()));
+  EXPECT_TRUE(monitor.WaitForText(Readout::Watch, WatchingText(child.ProcessId())));
+  EXPECT_TRUE(monitor.WaitForText(Readout::SlotsPerFrame, "512"));
+  EXPECT_TRUE(child.End()) << "the child failed";
+  EXPECT_TRUE(monitor.WaitForText(Readout::Watch, "Process " + std::to_string(child.ProcessId()) +
+                                                      " is not running"));
+  EXPECT_EQ(monitor.Text(Readout::SlotsPerFrame), lumivar::monitor::kNothing);
 }
 
-// Run only as the child of the test above.
+// Run only as a SendingChild.
 TEST(MonitorWatching, DISABLED_ChildSendsUntilItMayEnd) {
   char inherited[32] = {};
   ASSERT_NE(GetEnvironmentVariableA(kChildMayEnd, inherited, sizeof inherited), 0u);
@@ -93,53 +123,90 @@ TEST(MonitorWatching, DISABLED_ChildSendsUntilItMayEnd) {
   EXPECT_EQ(device.Driver().FT_Close(handle), d2xx::kOk);
 }
 
-// Whether process `processId` runs and publishes a block, the two things the monitor needs to
-// watch it. A process id of an ended program may already belong to another.
-bool Publishes(DWORD processId) {
+// The load number in the block of process `processId` while that process runs: none once it
+// has ended, or if it publishes no block. A process id of an ended program may already
+// belong to another.
+std::optional<std::uint32_t> LoadOfRunningPublisher(DWORD processId) {
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
   if (process == nullptr) {
-    return false;
+    return std::nullopt;
   }
   const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
   CloseHandle(process);
   const std::string name = VI_PUBLICATION_PREFIX + std::to_string(processId);
-  HANDLE block = OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str());
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str());
+  if (mapping == nullptr) {
+    return std::nullopt;
+  }
+  const auto* block = static_cast<const volatile VirtualInterfacePublication*>(
+      MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(VirtualInterfacePublication)));
+  std::optional<std::uint32_t> load;
   if (block != nullptr) {
-    CloseHandle(block);
+    if (running) {
+      load = block->load;
+    }
+    UnmapViewOfFile(const_cast<VirtualInterfacePublication*>(block));
   }
-  return running && block != nullptr;
+  CloseHandle(mapping);
+  return load;
 }
 
-// What the monitor must say while the newest program that loaded the virtual interface is
-// process `newest`: it watches that program, or, once that has ended, waits for the next one.
-bool ShowsTheNewest(const std::string& watching, DWORD newest) {
-  if (!Publishes(newest)) {
-    return watching == "Waiting for a program that uses the virtual interface\u2026";
-  }
-  return watching.rfind("Watching ", 0) == 0 &&
-         watching.find("(process " + std::to_string(newest) + ")") != std::string::npos;
+// Waits until process `processId` has loaded the virtual interface; its load number, or
+// none if it has not within the time.
+std::optional<std::uint32_t> LoadOnceLoaded(DWORD processId) {
+  std::optional<std::uint32_t> load;
+  const bool loaded = WaitFor([&] {
+    load = LoadOfRunningPublisher(processId);
+    return load && *load != 0;
+  });
+  return loaded ? load : std::nullopt;
 }
 
-// Other tests load the virtual interface at any moment, and their programs end as soon as
-// their test has passed, so the newest publisher is read at each check. This program is the
-// newest unless another one loaded the virtual interface after it.
-TEST(MonitorWatching, FollowsTheNewestProgramWithoutAProcessAskedFor) {
+// What the monitor must say while a publisher of load `since` runs: that it watches a program
+// that still runs and publishes, and loaded the virtual interface then or later. It may be a
+// newer one than that publisher, for other tests load the virtual interface at any moment,
+// but never one that has ended, nor an older one, nor nobody.
+bool WatchesARunningPublisherSince(const std::string& watching, std::uint32_t since) {
+  unsigned long processId = 0;
+  const std::size_t at = watching.rfind("(process ");
+  if (watching.rfind("Watching ", 0) != 0 || at == std::string::npos ||
+      std::sscanf(watching.c_str() + at, "(process %lu)", &processId) != 1) {
+    return false;
+  }
+  const std::optional<std::uint32_t> load = LoadOfRunningPublisher(processId);
+  return load && *load >= since;
+}
+
+// This program, then two children that load the virtual interface after it one after the
+// other: the monitor follows the newest, and as each ends, the next newest that still runs.
+TEST(MonitorWatching, FollowsTheNewestProgramThatStillRunsWithoutAProcessAskedFor) {
   virtual_interface::Client device;
   ASSERT_TRUE(device.Reset());
-  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, VI_NEWEST_PUBLISHER);
-  ASSERT_NE(mapping, nullptr);
-  const auto* newest = static_cast<const volatile VirtualInterfaceNewestPublisher*>(
-      MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(VirtualInterfaceNewestPublisher)));
-  ASSERT_NE(newest, nullptr);
+  const std::optional<std::uint32_t> ownLoad = LoadOnceLoaded(GetCurrentProcessId());
+  ASSERT_TRUE(ownLoad);
+  SendingChild older;
+  const std::optional<std::uint32_t> olderLoad = LoadOnceLoaded(older.ProcessId());
+  ASSERT_TRUE(olderLoad);
+  SendingChild newer;
+  const std::optional<std::uint32_t> newerLoad = LoadOnceLoaded(newer.ProcessId());
+  ASSERT_TRUE(newerLoad);
 
   MonitorProcess monitor("");
-  const bool followed =
-      WaitFor([&] { return ShowsTheNewest(monitor.Text(Readout::Watch), newest->processId); });
-  EXPECT_TRUE(followed) << monitor.Text(Readout::Watch) << ", the newest is process "
-                        << newest->processId
-                        << (Publishes(newest->processId) ? ", which publishes" : ", now ended");
-  UnmapViewOfFile(const_cast<VirtualInterfaceNewestPublisher*>(newest));
-  CloseHandle(mapping);
+  std::string watching;
+  const auto follows = [&](std::uint32_t since) {
+    return WaitFor([&] {
+      watching = monitor.Text(Readout::Watch);
+      return WatchesARunningPublisherSince(watching, since);
+    });
+  };
+  EXPECT_TRUE(follows(*newerLoad)) << watching << ", the newer child is process "
+                                   << newer.ProcessId();
+  ASSERT_TRUE(newer.End()) << "the newer child failed";
+  EXPECT_TRUE(follows(*olderLoad)) << watching << " once the newer child ended, the older is "
+                                   << "process " << older.ProcessId();
+  ASSERT_TRUE(older.End()) << "the older child failed";
+  EXPECT_TRUE(follows(*ownLoad)) << watching << " once both children ended, this is process "
+                                 << GetCurrentProcessId();
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 // The real monitor window watching this process send DMX on the virtual interface: what it
 // shows, and what its buttons do to the sender.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "monitor_fixture.h"
 
@@ -27,6 +30,18 @@ int FollowedLevel(const MonitorProcess& monitor) {
   return static_cast<int>(level);
 }
 
+// The shortest and the longest period of the complete frames, in milliseconds.
+std::pair<double, double> PeriodsMs(const std::vector<virtual_interface::Frame>& frames) {
+  std::pair<double, double> periods{1e300, 0};
+  for (const virtual_interface::Frame& frame : frames) {
+    if ((frame.flags & VI_FRAME_COMPLETE) != 0) {
+      const double period = static_cast<double>(frame.periodNs) / 1e6;
+      periods = {std::min(periods.first, period), std::max(periods.second, period)};
+    }
+  }
+  return periods;
+}
+
 using MonitorWindow = MonitorTest;
 
 TEST_F(MonitorWindow, ShowsTheLevelsAndTimesOfTheNewestFrame) {
@@ -43,13 +58,19 @@ TEST_F(MonitorWindow, ShowsTheLevelsAndTimesOfTheNewestFrame) {
     Readout readout;
     double expected;
   } times[] = {{Readout::BreakLength, static_cast<double>(newest->breakLengthNs) / 1e3},
-               {Readout::MarkAfterBreak, static_cast<double>(newest->markAfterBreakNs) / 1e3},
-               {Readout::FramePeriod, static_cast<double>(newest->periodNs) / 1e6}};
+               {Readout::MarkAfterBreak, static_cast<double>(newest->markAfterBreakNs) / 1e3}};
   for (const auto& time : times) {
     const std::string text = monitor.Text(time.readout);
     ASSERT_TRUE(NumberIn(text)) << text;
     EXPECT_NEAR(*NumberIn(text), time.expected, 0.05) << text;
   }
+  // The period is the mean of the frames that the monitor's looks saw: it lies between the
+  // shortest and the longest of them, as far as its two decimals go.
+  const auto [shortest, longest] = PeriodsMs(device.Frames());
+  const std::string period = monitor.Text(Readout::FramePeriod);
+  ASSERT_TRUE(NumberIn(period)) << period;
+  EXPECT_GE(*NumberIn(period), shortest - 0.005) << period;
+  EXPECT_LE(*NumberIn(period), longest + 0.005) << period;
   for (const std::size_t slot : {0u, 1u, 31u, 32u, 255u, 510u, 511u}) {
     ASSERT_TRUE(monitor.FollowChannel(slot));
     EXPECT_EQ(FollowedLevel(monitor), slots[slot]) << "channel " << slot + 1;
@@ -73,12 +94,13 @@ TEST_F(MonitorWindow, ChannelsBeyondAShortFrameAreNotInIt) {
   EXPECT_EQ(monitor.Text(Readout::Channel), "Channel 100: not in the frame");
 }
 
-// How the rate is worked out from the counter is tested on its own (frame_rate_test.cpp);
+// How the rate is worked out from the frames the looks saw is tested on its own
+// (frame_rate_test.cpp, line_view_test.cpp);
 // how close the window's figure comes to the line's on a busy machine, the benchmark
 // measures (bench/monitor_rate_bench.cpp). Here the figure only has to be of the line's
 // order: between a quarter and four times what the line carried over the same time, wide
 // enough for a loaded machine and narrow enough to catch a figure of the wrong scale.
-TEST_F(MonitorWindow, FramesPerSecondFollowTheSenderAndFallToZeroWhenItStops) {
+TEST_F(MonitorWindow, FramesPerSecondFollowTheSenderAndBothReadoutsTellWhenItStops) {
   std::atomic<bool> sending{true};
   std::thread sender([&] {
     while (sending) {
@@ -105,6 +127,8 @@ TEST_F(MonitorWindow, FramesPerSecondFollowTheSenderAndFallToZeroWhenItStops) {
   sender.join();
   EXPECT_TRUE(follows) << "shows " << shown << " frames/s, the line carried " << lineRate;
   EXPECT_TRUE(monitor.WaitForText(Readout::FramesPerSecond, "0.0"));
+  EXPECT_TRUE(monitor.WaitForText(Readout::FramePeriod, lumivar::monitor::kNothing))
+      << "a period beside a line that stopped";
 }
 
 TEST_F(MonitorWindow, UnplugAndPlugBackReachTheSender) {

@@ -64,7 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"MarkAfterBreak", MicrosecondsText(12345), "12.3 \u00b5s"},
         TextCase{"LongBreak", MicrosecondsText(1250000), "1250.0 \u00b5s"},
         TextCase{"FramePeriod", MillisecondsText(22676000), "22.68 ms"},
-        TextCase{"NoRateYet", RateText(std::nullopt), kNothing},
         TextCase{"Rate", RateText(44.06), "44.1"}, TextCase{"Stopped", RateText(0.0), "0.0"},
         TextCase{"Count", CountText(18446744073709551615ull), "18446744073709551615"},
         TextCase{"DmxLine", LineText(Line(250000, 8, 0, 2)), "250000 baud 8N2"},

@@ -27,6 +27,8 @@ public:
 
   // A whole copy, or none if the writer was busy at every attempt.
   std::optional<Publication> Copy() const;
+  // The number of the process's newest load of the virtual interface.
+  std::uint32_t Load() const { return view_->load; }
   // Writes a request (VI_REQUEST_...) into the block.
   void Request(std::uint32_t kind, std::uint32_t value);
 

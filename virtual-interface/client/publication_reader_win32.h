@@ -1,5 +1,6 @@
 // Finds the block of the process to watch, by name, and copies it at each look: the block
-// of the newest program that loaded the virtual interface, or of the one process asked for.
+// of the newest program that loaded the virtual interface and still runs, or of the one
+// process asked for.
 // It only reads the block, never waiting on the writer, so watching costs the sender nothing;
 // it writes into it only to send a request.
 #ifndef VIRTUAL_INTERFACE_PUBLICATION_READER_WIN32_H
@@ -24,7 +25,7 @@ struct Look {
 
 class PublicationReader {
 public:
-  // Follows the newest publisher, or watches `onlyProcess` alone.
+  // Follows the newest publisher that still runs, or watches `onlyProcess` alone.
   explicit PublicationReader(std::optional<DWORD> onlyProcess);
   ~PublicationReader();
   PublicationReader(const PublicationReader&) = delete;
@@ -36,14 +37,21 @@ public:
 
 private:
   class WatchedBlock;
+  struct NewestLoad {
+    DWORD processId;
+    std::uint32_t load;
+  };
 
-  DWORD WantedProcess();
+  void FollowNewest();
+  std::optional<NewestLoad> ReadNewest();
   Watched NotWatching() const;
 
   std::optional<DWORD> onlyProcess_;
   HANDLE newestMapping_ = nullptr;
   const volatile VirtualInterfaceNewestPublisher* newest_ = nullptr;
   std::unique_ptr<WatchedBlock> watched_;
+  // The newest load when the newest running publisher was last looked for among them all.
+  std::uint32_t lookedForAt_ = 0;
 };
 
 } // namespace virtual_interface

@@ -10,6 +10,13 @@
  * to its unload, a watcher while it keeps the block mapped. A process that unloads the
  * virtual interface and loads it again publishes in the block a watcher kept, or a new one.
  *
+ * Loads: every load of the virtual interface, in any process, takes the next load number and
+ * names its process the newest publisher in one step (a compare-exchange of the whole newest
+ * block), then writes the number into its own block. So the newest publisher has the largest
+ * number taken, and once it has ended, the running process whose block holds the largest
+ * number is the newest that still publishes. Read the newest block's load, its process id,
+ * then its load again: the process id is that load's when both readings are equal.
+ *
  * Reading: `sequence` is odd while the publisher writes. Read it, copy the block, read it
  * again: the copy is whole when both readings are equal and even. Requesting: write `requestKind` and `requestValue`, then increment
  * `requestSequence`; the publisher carries out the newest request at its next driver call. */
@@ -23,7 +30,7 @@
 
 #define VI_PUBLICATION_PREFIX "Local\\LumivarVirtualInterface."
 #define VI_NEWEST_PUBLISHER "Local\\LumivarVirtualInterface.Newest"
-#define VI_PUBLICATION_VERSION 1u
+#define VI_PUBLICATION_VERSION 2u
 
 /* VirtualInterfacePublication.requestKind */
 #define VI_REQUEST_NONE 0u
@@ -42,11 +49,13 @@ typedef struct VirtualInterfacePublication {
   volatile uint32_t requestSequence;
   uint32_t requestKind;
   uint32_t requestValue;
-  uint32_t reserved;
+  uint32_t load; /* the number of this process's newest load of the virtual interface */
 } VirtualInterfacePublication;
 
+/* Both fields change together, as one 64-bit value: processId its low half, load its high. */
 typedef struct VirtualInterfaceNewestPublisher {
   volatile uint32_t processId;
+  volatile uint32_t load; /* 0 before the first load */
 } VirtualInterfaceNewestPublisher;
 
 /* One layout for 32-bit and 64-bit publishers and readers alike, so that a monitor of either
@@ -63,8 +72,10 @@ VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, counters) == 24, "publicat
 VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, line) == 96, "publication layout");
 VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, newestFrame) == 128, "publication layout");
 VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, requestSequence) == 696, "publication layout");
+VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, load) == 708, "publication layout");
 VI_LAYOUT_CHECK(sizeof(VirtualInterfacePublication) == 712, "publication layout");
-VI_LAYOUT_CHECK(sizeof(VirtualInterfaceNewestPublisher) == 4, "newest publisher layout");
+VI_LAYOUT_CHECK(offsetof(VirtualInterfaceNewestPublisher, load) == 4, "newest publisher layout");
+VI_LAYOUT_CHECK(sizeof(VirtualInterfaceNewestPublisher) == 8, "newest publisher layout");
 #undef VI_LAYOUT_CHECK
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "virtual_interface_publication.h"
@@ -49,6 +50,23 @@ VirtualInterfaceFrame NewestCompleteFrame(VirtualInterface& model, std::uint64_t
   return VirtualInterfaceFrame{};
 }
 
+// Takes the next load number and names this process the newest publisher, in one step, so
+// that the newest publisher always has the largest number taken, however many processes load
+// the virtual interface at once.
+std::uint32_t TakeNewestLoad(VirtualInterfaceNewestPublisher& newestBlock, DWORD self) {
+  auto* both = reinterpret_cast<volatile LONG64*>(&newestBlock);
+  for (;;) {
+    // A torn read, possible on a 32-bit processor, only makes the exchange below fail.
+    const auto seen = static_cast<std::uint64_t>(*both);
+    const auto load = static_cast<std::uint32_t>((seen >> 32) + 1);
+    const auto mine = static_cast<LONG64>((std::uint64_t{load} << 32) | self);
+    if (InterlockedCompareExchange64(both, mine, static_cast<LONG64>(seen)) ==
+        static_cast<LONG64>(seen)) {
+      return load;
+    }
+  }
+}
+
 } // namespace
 
 void OpenPublication() {
@@ -64,7 +82,10 @@ void OpenPublication() {
   }
   newest = MapBlock<VirtualInterfaceNewestPublisher>(VI_NEWEST_PUBLISHER, newestMapping);
   if (newest != nullptr) {
-    newest->processId = self;
+    const std::uint32_t load = TakeNewestLoad(*newest, self);
+    if (block != nullptr) {
+      block->load = load;
+    }
   }
 }
 

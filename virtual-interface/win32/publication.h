@@ -6,8 +6,8 @@
 
 namespace virtual_interface::win32 {
 
-// Creates this process's block and names this process the newest publisher. Without shared
-// memory the virtual interface works all the same, unwatched.
+// Creates this process's block, takes the next load number and names this process the newest
+// publisher. Without shared memory the virtual interface works all the same, unwatched.
 void OpenPublication();
 // Gives back this module's hold of both blocks, when the DLL is unloaded before the process
 // exits: then nobody calls in any more. A watcher that still has a block mapped keeps it
