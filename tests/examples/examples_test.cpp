@@ -10,29 +10,41 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "box_robot.h"
 #include "expected_boxes.h"
 #include "lumivar.h"
 #include "program_folder.h"
-#include "watched_process.h"
+#include "watched_host.h"
 
 namespace {
 
+using lumivar::tests::BoxTexts;
+using lumivar::tests::Describe;
+using lumivar::tests::HostRun;
+using lumivar::tests::LastFrameBeforeTheClose;
+using lumivar::tests::RunWatchedHost;
+using ::testing::ElementsAre;
 
-TEST(ExamplesTest, TheCExampleRunsOnTheVirtualInterface) {
-  const lumivar::boxrobot::WatchedRun run =
-      lumivar::boxrobot::RunWatched("\"" + ProgramFolder() + "\\fade_channel.exe\"");
-  EXPECT_TRUE(run.ended);
-  EXPECT_EQ(run.exitCode, 0u);
-  std::vector<std::string> boxes;
-  for (const auto& box : run.boxes) {
-    boxes.push_back(box.title + " / " + box.text);
-  }
-  EXPECT_THAT(boxes, ::testing::ElementsAre(expected::kBanner, expected::kReady, expected::kClosed));
+// The C example fades channel 1 up and channel 2 down and ends on 255 and 0. CloseDmx stops
+// at once, so those levels are on the line only if the example gave a frame carrying them
+// the time to go out whole before it closed.
+TEST(ExamplesTest, TheCExampleRunsOnTheVirtualInterfaceAndEndsOnItsLastLevels) {
+  const HostRun run = RunWatchedHost("\"" + ProgramFolder() + "\\fade_channel.exe\"",
+                                     ProgramFolder() + "\\fade_channel.output");
+  EXPECT_TRUE(run.ended) << Describe(run);
+  EXPECT_EQ(run.exitCode, 0u) << Describe(run);
+  EXPECT_THAT(BoxTexts(run), ElementsAre(expected::kBanner, expected::kReady, expected::kClosed));
+  EXPECT_FALSE(run.frames.empty()) << "no frame on the line";
+  const std::optional<VirtualInterfaceFrame> last = LastFrameBeforeTheClose(run);
+  ASSERT_TRUE(last.has_value()) << "no complete frame on the line";
+  EXPECT_THAT(std::vector<int>(last->slots, last->slots + 2), ElementsAre(255, 0))
+      << "channels 1 and 2 of the last frame before the close, frame " << last->number;
 }
 
 // What the library's own header says each export takes, in bytes of arguments.
