@@ -93,28 +93,38 @@ TEST(NodeExampleTest, FadesChannelOneOnTheLineThenClosesAndUnloads) {
   EXPECT_EQ(ChannelOne(run.frames.back()), 255);
 }
 
-TEST(NodeExampleTest, HandsOverATypedArrayViewAndRefusesWhatIsNotAFrame) {
+TEST(NodeExampleTest, HandsOverEveryViewOfBytesAndRefusesWhatIsNotAFrame) {
   const HostRun run = RunNode("refused_frames",
                               std::string(LUMIVAR_NODE_TEST_DIR) + "/refused_frames.js",
                               LibraryPath());
   ExpectAClosedEnd(run);
 
+  for (const char* view : {"a Buffer", "an Int8Array", "a Uint8ClampedArray",
+                           "a Uint8Array of another realm"}) {
+    EXPECT_THAT(run.output, Contains(std::string(view) + ": taken")) << Describe(run);
+  }
   EXPECT_THAT(run.output, Contains("511 levels: RangeError: updateDmx takes 512 levels, one a "
                                    "DMX slot; this frame has 511"))
       << Describe(run);
-  for (const char* what : {"an array", "16-bit levels", "nothing"}) {
-    EXPECT_THAT(run.output, Contains(std::string(what) + ": TypeError: updateDmx takes a Buffer "
-                                     "or Uint8Array of 512 levels, one a DMX slot"))
+  for (const char* what : {"an array", "16-bit levels", "a DataView", "nothing"}) {
+    EXPECT_THAT(run.output, Contains(std::string(what) + ": TypeError: updateDmx takes a Buffer, "
+                                     "Uint8Array or other view of bytes of 512 levels, one a DMX "
+                                     "slot"))
         << Describe(run);
   }
-  // The frame handed over is the view's 512 levels of 9, not the buffer's 200s around it,
-  // and none of the refused ones reached the library.
+  // Each frame handed over is its view's 512 levels, not the buffer's 200s around it, each
+  // view's in its turn, and none of the refused ones reached the library.
   ASSERT_FALSE(run.frames.empty()) << Describe(run);
+  std::vector<int> levelsInTurn;
   for (const VirtualInterfaceFrame& frame : run.frames) {
     EXPECT_EQ(frame.slotCount, 512u);
-    EXPECT_EQ(std::set<int>(frame.slots, frame.slots + VI_SLOTS_KEPT), std::set<int>{9})
-        << "frame " << frame.number;
+    const std::set<int> levels(frame.slots, frame.slots + VI_SLOTS_KEPT);
+    ASSERT_EQ(levels.size(), 1u) << "frame " << frame.number << " mixes levels";
+    if (levelsInTurn.empty() || levelsInTurn.back() != *levels.begin()) {
+      levelsInTurn.push_back(*levels.begin());
+    }
   }
+  EXPECT_THAT(levelsInTurn, ElementsAre(9, 10, 11, 12));
 }
 
 } // namespace
