@@ -17,7 +17,9 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
   "${CMAKE_BINARY_DIR};${PROJECT_NAME};shared;/")
 
 install(FILES "${PROJECT_SOURCE_DIR}/docs/host-guide.md" DESTINATION docs COMPONENT shared)
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/" DESTINATION examples COMPONENT shared)
+# The Node.js example runs from the npm package below, which brings koffi; alone it could not.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/" DESTINATION examples COMPONENT shared
+        PATTERN node EXCLUDE)
 # The Node.js bindings as an npm package, node/lumivar-<version>.tgz, packed from both builds'
 # libraries when the package is made (cmake/pack-node-bindings.sh says what it holds).
 install(CODE "
@@ -25,6 +27,7 @@ install(CODE "
     COMMAND bash \"${PROJECT_SOURCE_DIR}/cmake/pack-node-bindings.sh\"
             \"${PROJECT_SOURCE_DIR}/examples/node\"
             \"${LUMIVAR_BUILDS_DIR}/win32/bin/Lumivar.dll\" \"${LUMIVAR_BUILDS_DIR}/win64/bin/Lumivar.dll\"
+            \"${LUMIVAR_BUILDS_DIR}/win32/virtual/FTD2XX.DLL\" \"${LUMIVAR_BUILDS_DIR}/win64/virtual/FTD2XX.DLL\"
             \"${LUMIVAR_BUILDS_DIR}/npm/node_modules/koffi\" ${PROJECT_VERSION}
             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/node\"
     RESULT_VARIABLE packed)
