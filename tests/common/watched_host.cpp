@@ -95,6 +95,9 @@ HostRun RunWatchedHost(const std::string& commandLine, const std::string& output
   {
     boxrobot::BoxRobot robot(child.dwProcessId, {}, boxrobot::Answer::Ok);
     WatchUntilItEnds(child, std::chrono::steady_clock::now() + timeout, run);
+    // With the process gone its boxes are gone too, but the robot records a box as closed
+    // only at its next look: read before that, the last box answered can still show open.
+    robot.WaitUntilNoneOpen(boxrobot::Millis{2000});
     run.boxes = robot.Boxes();
   }
   CloseHandle(child.hThread);

@@ -5,6 +5,7 @@
 // the program ended by itself with 0, after the library's opening and closing boxes, all
 // answered, and at least one frame.
 // Usage: run_watched_host <folder to run in> <output file> <program> [<argument>...]
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <sstream>
@@ -25,10 +26,9 @@ std::string CommandLine(int argc, char** argv) {
 }
 
 bool AllAnswered(const lumivar::tests::HostRun& run) {
-  for (const auto& box : run.boxes) {
-    if (box.outcome != lumivar::boxrobot::Outcome::Answered) return false;
-  }
-  return true;
+  return std::all_of(run.boxes.begin(), run.boxes.end(), [](const auto& box) {
+    return box.outcome == lumivar::boxrobot::Outcome::Answered;
+  });
 }
 
 } // namespace
