@@ -20,7 +20,9 @@ install(FILES "${PROJECT_SOURCE_DIR}/docs/host-guide.md" DESTINATION docs COMPON
 # What each folder is for and how to try the programs, at the top where a user looks first.
 install(FILES "${PROJECT_SOURCE_DIR}/docs/PACKAGE-README.txt" DESTINATION . RENAME README.txt
         COMPONENT shared)
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/" DESTINATION examples COMPONENT shared)
+# The Node.js example runs from the npm package below, which brings koffi; alone it could not.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/" DESTINATION examples COMPONENT shared
+        PATTERN node EXCLUDE)
 # The Node.js bindings as an npm package, node/lumivar-<version>.tgz, packed from both builds'
 # libraries when the package is made (cmake/pack-node-bindings.sh says what it holds).
 install(CODE "
@@ -28,6 +30,7 @@ install(CODE "
     COMMAND bash \"${PROJECT_SOURCE_DIR}/cmake/pack-node-bindings.sh\"
             \"${PROJECT_SOURCE_DIR}/examples/node\"
             \"${LUMIVAR_BUILDS_DIR}/win32/bin/Lumivar.dll\" \"${LUMIVAR_BUILDS_DIR}/win64/bin/Lumivar.dll\"
+            \"${LUMIVAR_BUILDS_DIR}/win32/virtual/FTD2XX.DLL\" \"${LUMIVAR_BUILDS_DIR}/win64/virtual/FTD2XX.DLL\"
             \"${LUMIVAR_BUILDS_DIR}/npm/node_modules/koffi\" ${PROJECT_VERSION}
             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/node\"
     RESULT_VARIABLE packed)

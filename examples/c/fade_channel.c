@@ -1,9 +1,15 @@
 /* Opens the interface, fades DMX channel 1 up and channel 2 down, and closes again.
- * Build: i686-w64-mingw32-gcc -I<package>/include fade_channel.c <package>/lib/libLumivar.dll.a */
+ * The host programmer's guide (docs/host-guide.md, "Examples") gives the commands that build
+ * it from the package's top folder against x86/lib/libLumivar.dll.a (or x64/lib/ for 64-bit)
+ * and says what goes beside the program: Lumivar.dll from x86/bin/ (or x64/bin/). */
 #include <stdio.h>
 #include <windows.h>
 
 #include "lumivar.h"
+
+/* A frame period: the line's 22.6 ms for the frame plus the pause after it, 30 ms unless
+ * SetDmxRate says otherwise. */
+#define FRAME_PERIOD_MS (23 + 30)
 
 int main(void) {
   uint8_t frame[512] = {0};
@@ -19,6 +25,10 @@ int main(void) {
     UpdateDmx(frame);                  /* copied at once: the buffer is ours again */
     Sleep(50);
   }
+  /* CloseDmx stops at once. The last levels go out in the frame that begins after the last
+   * UpdateDmx, within a frame period, and that frame is whole once the next one begins: two
+   * frame periods, with a margin. */
+  Sleep(2 * FRAME_PERIOD_MS + 20);
   CloseDmx();
   return 0;
 }

@@ -29,7 +29,7 @@ static class Dmx
     public static extern int SetStartCode(int startCode);
 
     const int FramePeriodMilliseconds = 23 + 30; // line time, rounded up, and the default pause
-    const int MarginMilliseconds = 50; // for a busy machine's late wake-up
+    const int MarginMilliseconds = 20; // for a sender that wakes a little late
 
     static int Main()
     {

@@ -1,8 +1,10 @@
 'use strict';
 // Opens the interface, fades DMX channel 1 up, holds it at full for a second, closes, and
 // unloads the library.
-// Run: node fade_channel.js [path\to\Lumivar.dll]   (without a path: the package's one of
-// this Node's bitness)
+// Run: node fade_channel.js [--virtual-interface | path\to\Lumivar.dll]
+// Without an argument it drives a real interface through the package's Lumivar.dll of this
+// Node's bitness; --virtual-interface tries it without one, on the package's virtual
+// interface; a path takes that Lumivar.dll.
 const lumivar = require('./lumivar');
 
 const sleep = (milliseconds) => new Promise((wake) => setTimeout(wake, milliseconds));
@@ -14,11 +16,17 @@ async function fadeChannelOne(dmx) {
     dmx.updateDmx(frame); // copied at once: the buffer is ours again
     await sleep(50);
   }
+  // Full for a second, far longer than the two frame periods that the last levels need to be
+  // on the line before closeDmx, which stops at once.
   await sleep(1000);
 }
 
+function libraryToLoad(argument) {
+  return argument === '--virtual-interface' ? { virtualInterface: true } : argument;
+}
+
 async function main() {
-  const dmx = lumivar.load(process.argv[2]);
+  const dmx = lumivar.load(libraryToLoad(process.argv[2]));
   try {
     if (!dmx.lumivar()) {
       console.error('The interface did not open; the library has said why.');

@@ -11,6 +11,9 @@ import time
 lumivar = ctypes.WinDLL(os.path.join(os.path.dirname(os.path.abspath(__file__)), "Lumivar.dll"))
 
 Frame = ctypes.c_uint8 * 512
+# A frame period: the line's 22.6 ms for the frame plus the pause after it, 30 ms unless
+# SetDmxRate says otherwise.
+FRAME_PERIOD = 0.023 + 0.030
 
 lumivar.Lumivar.argtypes = []
 lumivar.Lumivar.restype = ctypes.c_int32
@@ -29,4 +32,8 @@ if lumivar.Lumivar() == 1:
         frame[0] = level
         lumivar.UpdateDmx(frame)
         time.sleep(0.05)
+    # CloseDmx stops at once. The last levels go out in the frame that begins after the last
+    # UpdateDmx, within a frame period, and that frame is whole once the next one begins: two
+    # frame periods, with a margin.
+    time.sleep(2 * FRAME_PERIOD + 0.02)
     lumivar.CloseDmx()

@@ -1,7 +1,7 @@
 // The guide's C# host, run as a third-party host runs: Dmx.cs compiled for this build's
 // processor and run by Windows .NET of this build's bitness, from npm, its P/Invoke
 // declarations reaching the real Lumivar.dll beside the virtual FTD2XX.DLL, its boxes answered
-// and its line read as every such host's (host_run.h).
+// and its line read as every such host's (watched_host.h).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,10 +9,14 @@
 #include <set>
 #include <string>
 
-#include "host_run.h"
 #include "program_folder.h"
+#include "watched_host_expectations.h"
 
 namespace {
+
+using lumivar::tests::Describe;
+using lumivar::tests::HostRun;
+using lumivar::tests::Quoted;
 
 int ChannelOne(const VirtualInterfaceFrame& frame) { return frame.slots[0]; }
 int ChannelTwo(const VirtualInterfaceFrame& frame) { return frame.slots[1]; }
@@ -30,10 +34,11 @@ bool IsAFadeStep(const VirtualInterfaceFrame& frame) {
 }
 
 TEST(CSharpExampleTest, FadesChannelOneUpAndTwoDownAndClosesOnTheLastLevels) {
-  const HostRun run =
-      RunHost("Dmx", Quoted(LUMIVAR_DOTNET_EXE) + " " + Quoted(ProgramFolder() + "\\Dmx.exe"));
+  const HostRun run = lumivar::tests::RunWatchedHost(
+      Quoted(LUMIVAR_DOTNET_EXE) + " " + Quoted(ProgramFolder() + "\\Dmx.exe"),
+      ProgramFolder() + "\\Dmx.output");
   ASSERT_TRUE(run.started) << "dotnet.exe did not start: " << LUMIVAR_DOTNET_EXE;
-  ExpectAnOpenAndAClose(run);
+  lumivar::tests::ExpectAnOpenAndAClose(run);
 
   // What goes out before the first levels arrive is dark; from then on the line shows the
   // fade's steps of 15, 50 ms each, channel 1 never falling.
@@ -51,10 +56,7 @@ TEST(CSharpExampleTest, FadesChannelOneUpAndTwoDownAndClosesOnTheLastLevels) {
   }
   EXPECT_GE(levels.size(), 5u) << "levels of channel 1 seen: " << ::testing::PrintToString(levels);
 
-  // The last whole frame before the close carries the fade's end.
-  ASSERT_TRUE(run.last.has_value());
-  EXPECT_EQ(ChannelOne(run.last->newestFrame), 255) << "frame " << run.last->newestFrame.number;
-  EXPECT_EQ(ChannelTwo(run.last->newestFrame), 0) << "frame " << run.last->newestFrame.number;
+  lumivar::tests::ExpectTheLastFrameBeforeTheCloseToCarry(run, 255, 0);
 }
 
 } // namespace

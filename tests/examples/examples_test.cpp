@@ -13,26 +13,27 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "box_robot.h"
-#include "expected_boxes.h"
 #include "lumivar.h"
 #include "program_folder.h"
-#include "watched_process.h"
+#include "watched_host_expectations.h"
 
 namespace {
 
+using lumivar::tests::HostRun;
+using lumivar::tests::Quoted;
+using lumivar::tests::RunWatchedHost;
 
-TEST(ExamplesTest, TheCExampleRunsOnTheVirtualInterface) {
-  const lumivar::boxrobot::WatchedRun run =
-      lumivar::boxrobot::RunWatched("\"" + ProgramFolder() + "\\fade_channel.exe\"");
-  EXPECT_TRUE(run.ended);
-  EXPECT_EQ(run.exitCode, 0u);
-  std::vector<std::string> boxes;
-  for (const auto& box : run.boxes) {
-    boxes.push_back(box.title + " / " + box.text);
-  }
-  EXPECT_THAT(boxes, ::testing::ElementsAre(expected::kBanner, expected::kReady, expected::kClosed));
+// The C example fades channel 1 up and channel 2 down and ends on 255 and 0. CloseDmx stops
+// at once, so those levels are on the line only if the example gave a frame carrying them
+// the time to go out whole before it closed.
+TEST(ExamplesTest, TheCExampleRunsOnTheVirtualInterfaceAndEndsOnItsLastLevels) {
+  const HostRun run = RunWatchedHost(Quoted(ProgramFolder() + "\\fade_channel.exe"),
+                                     ProgramFolder() + "\\fade_channel.output");
+  lumivar::tests::ExpectAnOpenAndAClose(run);
+  EXPECT_FALSE(run.frames.empty()) << "no frame on the line";
+  lumivar::tests::ExpectTheLastFrameBeforeTheCloseToCarry(run, 255, 0);
 }
 
 // What the library's own header says each export takes, in bytes of arguments.

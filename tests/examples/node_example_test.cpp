@@ -1,6 +1,6 @@
 // The guide's Node.js host, run as a third-party host runs: Windows Node.js of this build's
 // bitness, from npm, loading the real Lumivar.dll through koffi, beside the virtual
-// FTD2XX.DLL, its boxes answered and its line read as every such host's (host_run.h). The
+// FTD2XX.DLL, its boxes answered and its line read as every such host's (watched_host.h). The
 // process says at its exit which of the library and the driver are still loaded
 // (report_modules.js).
 #include <windows.h>
@@ -11,22 +11,28 @@
 #include <set>
 #include <string>
 
-#include "host_run.h"
 #include "program_folder.h"
+#include "watched_host_expectations.h"
 
 namespace {
 
+using lumivar::tests::Describe;
+using lumivar::tests::HostRun;
+using lumivar::tests::Quoted;
 using ::testing::Contains;
+using ::testing::ElementsAre;
 
 // Runs `script` with its arguments under this build's Node.js, with report_modules.js
-// preloaded and the guide's bindings and koffi on NODE_PATH.
+// preloaded and the guide's bindings and koffi on NODE_PATH, while the box robot answers
+// every box with OK and the process's line is read until it ends.
 HostRun RunNode(const std::string& name, const std::string& script, const std::string& arguments) {
   // Where require() finds koffi, and the guide's bindings as require('lumivar').
   const std::string nodePath = LUMIVAR_NODE_MODULES ";" LUMIVAR_EXAMPLES_DIR "/node";
   SetEnvironmentVariableA("NODE_PATH", nodePath.c_str());
-  return RunHost(name, Quoted(LUMIVAR_NODE_EXE) + " -r " +
-                           Quoted(std::string(LUMIVAR_NODE_TEST_DIR) + "/report_modules.js") +
-                           " " + Quoted(script) + " " + arguments);
+  const std::string command = Quoted(LUMIVAR_NODE_EXE) + " -r " +
+                              Quoted(std::string(LUMIVAR_NODE_TEST_DIR) + "/report_modules.js") +
+                              " " + Quoted(script) + " " + arguments;
+  return lumivar::tests::RunWatchedHost(command, ProgramFolder() + "\\" + name + ".output");
 }
 
 std::string LibraryPath() { return Quoted(ProgramFolder() + "\\Lumivar.dll"); }
@@ -35,7 +41,7 @@ std::string LibraryPath() { return Quoted(ProgramFolder() + "\\Lumivar.dll"); }
 // and its driver unloaded by the time the process exits.
 void ExpectAClosedEnd(const HostRun& run) {
   ASSERT_TRUE(run.started) << "node.exe did not start: " << LUMIVAR_NODE_EXE;
-  ExpectAnOpenAndAClose(run);
+  lumivar::tests::ExpectAnOpenAndAClose(run);
   // report_modules.js says which Node ran and what it still held at its exit.
   EXPECT_THAT(run.output, Contains(sizeof(void*) == 8 ? "node: x64" : "node: ia32")) << Describe(run);
   EXPECT_THAT(run.output, Contains("at exit: Lumivar.dll unloaded")) << Describe(run);
@@ -73,28 +79,38 @@ TEST(NodeExampleTest, FadesChannelOneOnTheLineThenClosesAndUnloads) {
   EXPECT_EQ(ChannelOne(run.frames.back()), 255);
 }
 
-TEST(NodeExampleTest, HandsOverATypedArrayViewAndRefusesWhatIsNotAFrame) {
+TEST(NodeExampleTest, HandsOverEveryViewOfBytesAndRefusesWhatIsNotAFrame) {
   const HostRun run = RunNode("refused_frames",
                               std::string(LUMIVAR_NODE_TEST_DIR) + "/refused_frames.js",
                               LibraryPath());
   ExpectAClosedEnd(run);
 
+  for (const char* view : {"a Buffer", "an Int8Array", "a Uint8ClampedArray",
+                           "a Uint8Array of another realm"}) {
+    EXPECT_THAT(run.output, Contains(std::string(view) + ": taken")) << Describe(run);
+  }
   EXPECT_THAT(run.output, Contains("511 levels: RangeError: updateDmx takes 512 levels, one a "
                                    "DMX slot; this frame has 511"))
       << Describe(run);
-  for (const char* what : {"an array", "16-bit levels", "nothing"}) {
-    EXPECT_THAT(run.output, Contains(std::string(what) + ": TypeError: updateDmx takes a Buffer "
-                                     "or Uint8Array of 512 levels, one a DMX slot"))
+  for (const char* what : {"an array", "16-bit levels", "a DataView", "nothing"}) {
+    EXPECT_THAT(run.output, Contains(std::string(what) + ": TypeError: updateDmx takes a Buffer, "
+                                     "Uint8Array or other view of bytes of 512 levels, one a DMX "
+                                     "slot"))
         << Describe(run);
   }
-  // The frame handed over is the view's 512 levels of 9, not the buffer's 200s around it,
-  // and none of the refused ones reached the library.
+  // Each frame handed over is its view's 512 levels, not the buffer's 200s around it, each
+  // view's in its turn, and none of the refused ones reached the library.
   ASSERT_FALSE(run.frames.empty()) << Describe(run);
+  std::vector<int> levelsInTurn;
   for (const VirtualInterfaceFrame& frame : run.frames) {
     EXPECT_EQ(frame.slotCount, 512u);
-    EXPECT_EQ(std::set<int>(frame.slots, frame.slots + VI_SLOTS_KEPT), std::set<int>{9})
-        << "frame " << frame.number;
+    const std::set<int> levels(frame.slots, frame.slots + VI_SLOTS_KEPT);
+    ASSERT_EQ(levels.size(), 1u) << "frame " << frame.number << " mixes levels";
+    if (levelsInTurn.empty() || levelsInTurn.back() != *levels.begin()) {
+      levelsInTurn.push_back(*levels.begin());
+    }
   }
+  EXPECT_THAT(levelsInTurn, ElementsAre(9, 10, 11, 12));
 }
 
 } // namespace

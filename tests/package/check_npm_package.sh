@@ -12,7 +12,8 @@ npm_unpacked=$(mktemp -d) npm_installed=$(mktemp -d)
 trap 'rm -rf "$npm_unpacked" "$npm_installed"' EXIT
 
 # The npm package: lumivar.js finds the library of the process's bitness in x86/ or x64/, so
-# each must be of that machine, and the very file the package ships for it; koffi comes
+# each must be of that machine, and the very file the package ships for it, as must the
+# copies beside the virtual interface that load({ virtualInterface: true }) takes; koffi comes
 # bundled, of the version package.json names as its dependency, with its Windows modules.
 check_node_package() {
   local tarball=$1 ok=0 entry folder machine
@@ -25,8 +26,12 @@ check_node_package() {
   for folder in x86 x64; do
     machine=$(machine_of "$folder/")
     expect_format "$npm_package/$folder/Lumivar.dll" "pei-$machine" || ok=1
-    cmp -s "$npm_package/$folder/Lumivar.dll" "$top/$folder/bin/Lumivar.dll" ||
-      { echo "the npm package's $folder/Lumivar.dll is not the package's $folder/bin/Lumivar.dll"; ok=1; }
+    # For trying, a twin of the library beside the virtual interface, where it finds it.
+    for entry in Lumivar.dll:bin/Lumivar.dll virtual-interface/Lumivar.dll:bin/Lumivar.dll \
+                 virtual-interface/FTD2XX.DLL:virtual-interface/FTD2XX.DLL; do
+      cmp -s "$npm_package/$folder/${entry%%:*}" "$top/$folder/${entry#*:}" ||
+        { echo "the npm package's $folder/${entry%%:*} is not the package's $folder/${entry#*:}"; ok=1; }
+    done
   done
   local named bundled
   named=$(node -p "require('$npm_package/package.json').dependencies.koffi" 2>&1)

@@ -1,19 +1,15 @@
-#include "host_run.h"
+#include "watched_host.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
-#include "expected_boxes.h"
 #include "mapped_publication_win32.h"
-#include "program_folder.h"
 
+namespace lumivar::tests {
 namespace {
 
+using virtual_interface::MappedPublication;
 using virtual_interface::Publication;
 
 // The block that the virtual interface of process `processId` publishes, mapped from the
@@ -27,14 +23,14 @@ public:
   // A whole copy; none while the process has not published yet.
   std::optional<Publication> Read() {
     if (!block_) {
-      block_ = virtual_interface::MappedPublication::Open(processId_);
+      block_ = MappedPublication::Open(processId_);
     }
     return block_ ? block_->Copy() : std::nullopt;
   }
 
 private:
   DWORD processId_;
-  std::unique_ptr<virtual_interface::MappedPublication> block_;
+  std::unique_ptr<MappedPublication> block_;
 };
 
 std::vector<std::string> LinesOf(const std::string& path) {
@@ -47,25 +43,24 @@ std::vector<std::string> LinesOf(const std::string& path) {
   return lines;
 }
 
-// Inherited by the child as one of its standard handles.
 HANDLE InheritableFile(const std::string& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Every complete frame the line of the running child shows, until it ends or the time bound.
-void WatchUntilTheEnd(const PROCESS_INFORMATION& child, HostRun& run) {
-  lumivar::boxrobot::BoxRobot robot(child.dwProcessId, {}, lumivar::boxrobot::Answer::Ok);
+bool Complete(const VirtualInterfaceFrame& frame) { return (frame.flags & VI_FRAME_COMPLETE) != 0; }
+
+// Keeps every new complete frame of the process's line until it ends or `giveUp` comes.
+void WatchUntilItEnds(const PROCESS_INFORMATION& child, std::chrono::steady_clock::time_point giveUp,
+                      HostRun& run) {
   HeldPublication line(child.dwProcessId);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   while (!(run.ended = WaitForSingleObject(child.hProcess, 1) == WAIT_OBJECT_0) &&
          std::chrono::steady_clock::now() < giveUp) {
     const std::optional<Publication> copy = line.Read();
-    const VirtualInterfaceFrame& frame = copy ? copy->newestFrame : VirtualInterfaceFrame{};
-    if ((frame.flags & VI_FRAME_COMPLETE) != 0 &&
-        (run.frames.empty() || run.frames.back().number != frame.number)) {
-      run.frames.push_back(frame);
+    if (copy && Complete(copy->newestFrame) &&
+        (run.frames.empty() || run.frames.back().number != copy->newestFrame.number)) {
+      run.frames.push_back(copy->newestFrame);
     }
   }
   if (!run.ended) {
@@ -74,15 +69,14 @@ void WatchUntilTheEnd(const PROCESS_INFORMATION& child, HostRun& run) {
   }
   GetExitCodeProcess(child.hProcess, &run.exitCode);
   run.last = line.Read();
-  run.boxes = robot.Boxes();
 }
 
 } // namespace
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-HostRun RunHost(const std::string& name, const std::string& commandLine) {
-  const std::string outputPath = ProgramFolder() + "\\" + name + ".output";
+HostRun RunWatchedHost(const std::string& commandLine, const std::string& outputPath,
+                       const std::string& folder, std::chrono::milliseconds timeout) {
   HANDLE output = InheritableFile(outputPath, GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE input = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
   STARTUPINFOA startup{};
@@ -95,18 +89,31 @@ HostRun RunHost(const std::string& name, const std::string& commandLine) {
   PROCESS_INFORMATION child{};
   HostRun run;
   run.started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               nullptr, &startup, &child) != FALSE;
+                               folder.empty() ? nullptr : folder.c_str(), &startup,
+                               &child) != FALSE;
   CloseHandle(output);
   CloseHandle(input);
   if (!run.started) return run;
-  WatchUntilTheEnd(child, run);
+  {
+    boxrobot::BoxRobot robot(child.dwProcessId, {}, boxrobot::Answer::Ok);
+    WatchUntilItEnds(child, std::chrono::steady_clock::now() + timeout, run);
+    // With the process gone its boxes are gone too, but the robot records a box as closed
+    // only at its next look: read before that, the last box answered can still show open.
+    robot.WaitUntilNoneOpen(boxrobot::Millis{2000});
+    run.boxes = robot.Boxes();
+  }
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
   run.output = LinesOf(outputPath);
   return run;
 }
 
-std::vector<std::string> BoxesOf(const HostRun& run) {
+std::optional<VirtualInterfaceFrame> LastFrameBeforeTheClose(const HostRun& run) {
+  if (!run.last || !Complete(run.last->newestFrame)) return std::nullopt;
+  return run.last->newestFrame;
+}
+
+std::vector<std::string> BoxTexts(const HostRun& run) {
   std::vector<std::string> boxes;
   for (const auto& box : run.boxes) boxes.push_back(box.title + " / " + box.text);
   return boxes;
@@ -114,23 +121,11 @@ std::vector<std::string> BoxesOf(const HostRun& run) {
 
 std::string Describe(const HostRun& run) {
   std::ostringstream text;
+  if (!run.started) return "the process did not start";
   text << "the process " << (run.ended ? "ended" : "was ended at the time bound")
        << " with exit code " << run.exitCode << "; its output:\n";
   for (const std::string& line : run.output) text << "  " << line << "\n";
   return text.str();
 }
 
-void ExpectAnOpenAndAClose(const HostRun& run) {
-  ASSERT_TRUE(run.started) << "the process did not start";
-  EXPECT_TRUE(run.ended) << Describe(run);
-  EXPECT_EQ(run.exitCode, 0u) << Describe(run);
-  EXPECT_THAT(BoxesOf(run),
-              ::testing::ElementsAre(expected::kBanner, expected::kReady, expected::kClosed));
-  for (const auto& box : run.boxes) {
-    EXPECT_EQ(box.outcome, lumivar::boxrobot::Outcome::Answered) << box;
-  }
-  ASSERT_TRUE(run.last.has_value()) << "the process published no line";
-  EXPECT_EQ(run.last->counters.openHandle, 0u) << "the device is still open";
-  EXPECT_EQ(run.last->counters.callsOnHandleNotOpen, 0u);
-  EXPECT_EQ(run.last->counters.overlappingCalls, 0u);
-}
+} // namespace lumivar::tests
