@@ -2,7 +2,7 @@
 # and .def, programs and virtual interface go in a folder named for its processor (x86/,
 # x64/), the virtual interface in a folder of its own there so that it is never picked up in
 # place of the real driver; the header, the guide and its examples, the same for both, once,
-# and the Node.js bindings as an npm package with both libraries in it. Beside it
+# the licence, and the Node.js bindings as an npm package with both libraries in it. Beside it
 # a debug ZIP holds the binaries' symbols and debug information, which the package's binaries
 # ship without. Either build makes them, once the other is built beside it. Made by
 # scripts/package.sh. CPack installs both builds into a staging folder;
@@ -13,7 +13,7 @@ set(CPACK_EXTERNAL_ENABLE_STAGING ON)
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/write-package-zips.cmake")
 set(CPACK_LUMIVAR_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_PACKAGE_NAME Lumivar)
-set(CPACK_PACKAGE_VENDOR "The Lumivar developers")
+set(CPACK_PACKAGE_VENDOR "The Lumivar authors")
 set(CPACK_PACKAGE_FILE_NAME "Lumivar-${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DIRECTORY "${LUMIVAR_BUILDS_DIR}/package")
 # Each entry: build tree, project, install component, folder in the package.
@@ -22,6 +22,7 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
   "${LUMIVAR_BUILDS_DIR}/win64;${PROJECT_NAME};binaries;/x64"
   "${CMAKE_BINARY_DIR};${PROJECT_NAME};shared;/")
 
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . COMPONENT shared)
 install(FILES "${PROJECT_SOURCE_DIR}/docs/host-guide.md" DESTINATION docs COMPONENT shared)
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/" DESTINATION examples COMPONENT shared)
 # The Node.js bindings as an npm package, node/lumivar-<version>.tgz, packed from both builds'

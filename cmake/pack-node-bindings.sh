@@ -3,7 +3,7 @@
 # both builds' Lumivar.dll in its x86/ and x64/ folders, where lumivar.js looks for the one of
 # the process's bitness, and koffi bundled with its prebuilt Windows modules (fetched by
 # fetch_npm_packages in scripts/lib/setup.sh), so that `npm install lumivar-<version>.tgz`
-# needs no registry. The package takes the project's version.
+# needs no registry. The package takes the project's version, and the project's LICENSE.
 # Usage: pack-node-bindings.sh <examples/node> <x86 Lumivar.dll> <x64 Lumivar.dll>
 #                              <koffi folder> <version> <destination folder>
 set -euo pipefail
@@ -16,7 +16,7 @@ for prebuilt in win32_ia32 win32_x64; do
 done
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-cp "$bindings"/package.json "$bindings"/*.js "$stage/"
+cp "$bindings"/package.json "$bindings"/*.js "$(dirname "$0")/../LICENSE" "$stage/"
 mkdir -p "$stage/x86" "$stage/x64" "$stage/node_modules"
 cp "$x86_library" "$stage/x86/Lumivar.dll"
 cp "$x64_library" "$stage/x64/Lumivar.dll"
