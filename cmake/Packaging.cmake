@@ -2,20 +2,27 @@
 # and .def, programs and virtual interface go in a folder named for its processor (x86/,
 # x64/), the virtual interface in a folder of its own there so that it is never picked up in
 # place of the real driver; the header, the guide and its examples, the same for both, once,
-# and the Node.js bindings as an npm package with both libraries in it.
-# Either build makes it, once the other is built beside it. Made by scripts/package.sh.
-set(CPACK_GENERATOR ZIP)
+# the licence, and the Node.js bindings as an npm package with both libraries in it. Beside it
+# a debug ZIP holds the binaries' symbols and debug information, which the package's binaries
+# ship without. Either build makes them, once the other is built beside it. Made by
+# scripts/package.sh. CPack installs both builds into a staging folder;
+# cmake/write-package-zips.cmake writes both ZIPs from it, byte for byte the same wherever
+# they are made.
+set(CPACK_GENERATOR External)
+set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/write-package-zips.cmake")
+set(CPACK_LUMIVAR_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_PACKAGE_NAME Lumivar)
-set(CPACK_PACKAGE_VENDOR "The Lumivar developers")
+set(CPACK_PACKAGE_VENDOR "The Lumivar authors")
 set(CPACK_PACKAGE_FILE_NAME "Lumivar-${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DIRECTORY "${LUMIVAR_BUILDS_DIR}/package")
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 # Each entry: build tree, project, install component, folder in the package.
 set(CPACK_INSTALL_CMAKE_PROJECTS
   "${LUMIVAR_BUILDS_DIR}/win32;${PROJECT_NAME};binaries;/x86"
   "${LUMIVAR_BUILDS_DIR}/win64;${PROJECT_NAME};binaries;/x64"
   "${CMAKE_BINARY_DIR};${PROJECT_NAME};shared;/")
 
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . COMPONENT shared)
 install(FILES "${PROJECT_SOURCE_DIR}/docs/host-guide.md" DESTINATION docs COMPONENT shared)
 # What each folder is for and how to try the programs, at the top where a user looks first.
 install(FILES "${PROJECT_SOURCE_DIR}/docs/PACKAGE-README.txt" DESTINATION . RENAME README.txt
@@ -24,13 +31,15 @@ install(FILES "${PROJECT_SOURCE_DIR}/docs/PACKAGE-README.txt" DESTINATION . RENA
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/" DESTINATION examples COMPONENT shared
         PATTERN node EXCLUDE)
 # The Node.js bindings as an npm package, node/lumivar-<version>.tgz, packed from both builds'
-# libraries when the package is made (cmake/pack-node-bindings.sh says what it holds).
+# libraries as the package ships them, stripped (cmake/pack-node-bindings.sh says what it holds).
 install(CODE "
   execute_process(
     COMMAND bash \"${PROJECT_SOURCE_DIR}/cmake/pack-node-bindings.sh\"
             \"${PROJECT_SOURCE_DIR}/examples/node\"
-            \"${LUMIVAR_BUILDS_DIR}/win32/bin/Lumivar.dll\" \"${LUMIVAR_BUILDS_DIR}/win64/bin/Lumivar.dll\"
-            \"${LUMIVAR_BUILDS_DIR}/win32/virtual/FTD2XX.DLL\" \"${LUMIVAR_BUILDS_DIR}/win64/virtual/FTD2XX.DLL\"
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/x86/bin/Lumivar.dll\"
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/x64/bin/Lumivar.dll\"
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/x86/virtual-interface/FTD2XX.DLL\"
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/x64/virtual-interface/FTD2XX.DLL\"
             \"${LUMIVAR_BUILDS_DIR}/npm/node_modules/koffi\" ${PROJECT_VERSION}
             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/node\"
     RESULT_VARIABLE packed)
@@ -39,5 +48,25 @@ install(CODE "
   endif()" COMPONENT shared)
 install(FILES "${PROJECT_SOURCE_DIR}/virtual-interface/PACKAGE-README.txt"
         DESTINATION virtual-interface RENAME README.txt COMPONENT binaries)
+
+# Release binaries: every DLL and EXE of the binaries leaves its symbols and debug information
+# in a .debug file beside it (cmake/split-debug-info.sh), for the debug ZIP. Deferred to the
+# end of the configuration, so that it runs after every install rule of the binaries,
+# whichever file adds them; the build's own bin/ keeps its symbols, which checks read.
+function(lumivar_install_release_binaries)
+  install(CODE "
+    execute_process(
+      COMMAND bash \"${PROJECT_SOURCE_DIR}/cmake/split-debug-info.sh\" \"${CMAKE_OBJCOPY}\"
+              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\"
+      RESULT_VARIABLE split)
+    if(NOT split EQUAL 0)
+      message(FATAL_ERROR \"the release binaries' debug information was not split off\")
+    endif()" COMPONENT binaries)
+endfunction()
+cmake_language(DEFER CALL lumivar_install_release_binaries)
+# What the package's binaries are built from, alone: the package test's second build, which
+# shows that the package comes out the same, builds no more than this.
+add_custom_target(release_binaries)
+add_dependencies(release_binaries lumivar lumivar_monitor lumivar_tester virtual_interface)
 
 include(CPack)

@@ -15,6 +15,18 @@ if(WIN32)
   set(LUMIVAR_BIN_DIR "${CMAKE_BINARY_DIR}/bin")
   set(LUMIVAR_VIRTUAL_DIR "${CMAKE_BINARY_DIR}/virtual")
   set(LUMIVAR_TESTS_DIR "${CMAKE_BINARY_DIR}/tests")
+
+  # The Windows binaries ship, so they must come out the same wherever they are built: debug
+  # information, __FILE__ and the assembler's line tables name the sources in
+  # LUMIVAR_DEBUG_SOURCE_DIR, whatever folder they were built from (a debugger is told where
+  # they are instead: docs/host-guide.md), and the build folder in its build/ (given last, the
+  # more specific mapping is the one gcc takes); the linker writes no time stamp into the PE
+  # header.
+  set(LUMIVAR_DEBUG_SOURCE_DIR /lumivar)
+  add_compile_options(
+    $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=${LUMIVAR_DEBUG_SOURCE_DIR}>
+    $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=${LUMIVAR_DEBUG_SOURCE_DIR}/build>)
+  add_link_options(-Wl,--no-insert-timestamp)
 endif()
 
 if(LUMIVAR_SANITIZER STREQUAL "address")

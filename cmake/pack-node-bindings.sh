@@ -5,7 +5,7 @@
 # x86/virtual-interface/ and x64/virtual-interface/ beside the virtual FTD2XX.DLL, where the
 # library finds it (load({ virtualInterface: true })); koffi bundled with its prebuilt Windows modules (fetched by
 # fetch_npm_packages in scripts/lib/setup.sh), so that `npm install lumivar-<version>.tgz`
-# needs no registry. The package takes the project's version.
+# needs no registry. The package takes the project's version, and the project's LICENSE.
 # Usage: pack-node-bindings.sh <examples/node> <x86 Lumivar.dll> <x64 Lumivar.dll>
 #                              <x86 virtual FTD2XX.DLL> <x64 virtual FTD2XX.DLL>
 #                              <koffi folder> <version> <destination folder>
@@ -20,7 +20,7 @@ for prebuilt in win32_ia32 win32_x64; do
 done
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-cp "$bindings"/package.json "$bindings"/*.js "$stage/"
+cp "$bindings"/package.json "$bindings"/*.js "$(dirname "$0")/../LICENSE" "$stage/"
 mkdir -p "$stage/x86/virtual-interface" "$stage/x64/virtual-interface" "$stage/node_modules"
 cp "$x86_library" "$stage/x86/Lumivar.dll"
 cp "$x64_library" "$stage/x64/Lumivar.dll"

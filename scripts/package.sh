@@ -10,5 +10,5 @@ fetch_npm_packages || exit 1
 build_win32 || exit 1
 build_win64 || exit 1
 rm -f "$build_root"/package/Lumivar-*.zip
-(cd "$win64_build" && cpack -G ZIP >/dev/null) || exit 1
+(cd "$win64_build" && cpack >/dev/null) || exit 1
 ls "$build_root"/package/Lumivar-*.zip

@@ -5,8 +5,8 @@
 set -euo pipefail
 build=$1 unpacked=$2
 rm -f "$build"/../package/Lumivar-*.zip
-(cd "$build" && cpack -G ZIP >/dev/null)
-zip=$(ls "$build"/../package/Lumivar-*.zip)
+(cd "$build" && cpack >/dev/null)
+zip=$(ls "$build"/../package/Lumivar-*[0-9].zip) # the release ZIP: the debug ZIP ends in -debug.zip
 rm -rf "$unpacked"
 mkdir -p "$unpacked"
 cmake -E chdir "$unpacked" cmake -E tar xf "$zip"

@@ -27,3 +27,16 @@ expect_format() {
   echo "${1#"$unpacked"/Lumivar-*/} is not all $2: $formats"
   return 1
 }
+
+# unpack_packed <folder> [<debug ZIP>]: what the package ships packed, unpacked into <folder>
+# for reading: its npm package into npm/, and the debug ZIP, if given, into debug/.
+unpack_packed() {
+  local top
+  top=$(package_top)
+  mkdir -p "$1/npm"
+  tar xzf "$top"/node/lumivar-*.tgz -C "$1/npm"
+  if [ -n "${2:-}" ]; then
+    mkdir -p "$1/debug"
+    (cd "$1/debug" && cmake -E tar xf "$2")
+  fi
+}
