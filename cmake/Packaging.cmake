@@ -67,6 +67,6 @@ cmake_language(DEFER CALL lumivar_install_release_binaries)
 # What the package's binaries are built from, alone: the package test's second build, which
 # shows that the package comes out the same, builds no more than this.
 add_custom_target(release_binaries)
-add_dependencies(release_binaries lumivar lumivar_monitor lumivar_tester virtual_interface)
+add_dependencies(release_binaries lumivar lumivar_monitor lumivar_tester lumivar_tour virtual_interface)
 
 include(CPack)
