@@ -83,6 +83,7 @@ inline std::string SlotsWriteFailed(std::uint64_t handle) {
 // The setters' confirmations, for each value the tests store.
 inline const std::string kRateChangedTo0 = "Change Rate Value / Changed to 0";
 inline const std::string kRateChangedToMinus5 = "Change Rate Value / Changed to -5";
+inline const std::string kRateChangedTo200 = "Change Rate Value / Changed to 200";
 inline const std::string kRateChangedTo1000 = "Change Rate Value / Changed to 1000";
 inline const std::string kStartCodeChangedTo44 = "Change StartCode Value / Changed to 44";
 inline const std::string kStartCodeChangedTo200 = "Change StartCode Value / Changed to 200";

@@ -4,18 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "expected_boxes.h"
 
 namespace lumivar::tests {
 
-void ExpectAnOpenAndAClose(const HostRun& run) {
+void ExpectAnOpenAndAClose(const HostRun& run, const std::vector<std::string>& between) {
   ASSERT_TRUE(run.started) << "the process did not start";
   EXPECT_TRUE(run.ended) << Describe(run);
   EXPECT_EQ(run.exitCode, 0u) << Describe(run);
-  EXPECT_THAT(BoxTexts(run),
-              ::testing::ElementsAre(expected::kBanner, expected::kReady, expected::kClosed));
+  std::vector<std::string> boxes = {expected::kBanner, expected::kReady};
+  boxes.insert(boxes.end(), between.begin(), between.end());
+  boxes.push_back(expected::kClosed);
+  EXPECT_EQ(BoxTexts(run), boxes);
   for (const auto& box : run.boxes) {
     EXPECT_EQ(box.outcome, boxrobot::Outcome::Answered) << box;
   }

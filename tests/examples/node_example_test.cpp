@@ -8,9 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "expected_boxes.h"
 #include "program_folder.h"
 #include "watched_host_expectations.h"
 
@@ -39,9 +43,9 @@ std::string LibraryPath() { return Quoted(ProgramFolder() + "\\Lumivar.dll"); }
 
 // What every run must end with: an open and a close with all boxes answered, and the library
 // and its driver unloaded by the time the process exits.
-void ExpectAClosedEnd(const HostRun& run) {
+void ExpectAClosedEnd(const HostRun& run, const std::vector<std::string>& boxesBetween = {}) {
   ASSERT_TRUE(run.started) << "node.exe did not start: " << LUMIVAR_NODE_EXE;
-  lumivar::tests::ExpectAnOpenAndAClose(run);
+  lumivar::tests::ExpectAnOpenAndAClose(run, boxesBetween);
   // report_modules.js says which Node ran and what it still held at its exit.
   EXPECT_THAT(run.output, Contains(sizeof(void*) == 8 ? "node: x64" : "node: ia32")) << Describe(run);
   EXPECT_THAT(run.output, Contains("at exit: Lumivar.dll unloaded")) << Describe(run);
@@ -111,6 +115,34 @@ TEST(NodeExampleTest, HandsOverEveryViewOfBytesAndRefusesWhatIsNotAFrame) {
     }
   }
   EXPECT_THAT(levelsInTurn, ElementsAre(9, 10, 11, 12));
+}
+
+// The setters reach the library as the calls they are named for: each returns its argument,
+// shows its confirmation, and the line carries the start code on its frames and the pause
+// between them.
+TEST(NodeExampleTest, SetsTheStartCodeAndThePauseOnTheLine) {
+  const HostRun run = RunNode("settings", std::string(LUMIVAR_NODE_TEST_DIR) + "/settings.js",
+                              LibraryPath());
+  ExpectAClosedEnd(run, {expected::kRateChangedTo200, expected::kStartCodeChangedTo44});
+  EXPECT_THAT(run.output, Contains("setStartCode: 44")) << Describe(run);
+  EXPECT_THAT(run.output, Contains("setDmxRate: 200")) << Describe(run);
+
+  // A frame's period runs from its break to the next one: its 513 slots' line time and the
+  // pause after it. The pause was set first, so every frame of the new start code is followed
+  // by the new pause.
+  constexpr std::uint64_t kPauseNs = 200'000'000;
+  const std::uint64_t lineTimeNs = VirtualInterfaceLineTimeNs(250000, 11, 513);
+  std::vector<std::uint64_t> periodsOfTheNewStartCode;
+  for (const VirtualInterfaceFrame& frame : run.frames) {
+    if (frame.startCode == 44) periodsOfTheNewStartCode.push_back(frame.periodNs);
+  }
+  ASSERT_GE(periodsOfTheNewStartCode.size(), 4u) << "frames of start code 44 seen";
+  for (std::size_t i = 0; i < periodsOfTheNewStartCode.size(); ++i) {
+    EXPECT_GE(periodsOfTheNewStartCode[i], lineTimeNs + kPauseNs) << "frame " << i << " of start code 44";
+  }
+  const std::optional<VirtualInterfaceFrame> last = lumivar::tests::LastFrameBeforeTheClose(run);
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->startCode, 44);
 }
 
 } // namespace
