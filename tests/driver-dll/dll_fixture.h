@@ -96,6 +96,21 @@ protected:
       }
     }
   }
+  // The line as the library's set-up leaves it, whatever the device had before: 250000 baud,
+  // 8 data bits, 2 stop bits, no parity, no flow control, RTS cleared for sending and each
+  // buffer purged once since the device powered up.
+  void ExpectTheLineSetUpForDmx() const {
+    const virtual_interface::LineSettings line = device.ReadLineSettings();
+    EXPECT_EQ(line.baudRate, 250000u);
+    EXPECT_EQ(line.dataBits, 8);
+    EXPECT_EQ(line.stopBits, 2);
+    EXPECT_EQ(line.parity, VI_PARITY_NONE);
+    EXPECT_EQ(line.bitsPerCharacter, 11u);
+    EXPECT_EQ(line.flowControl, 0);
+    EXPECT_EQ(line.rtsCleared, 1);
+    EXPECT_EQ(line.transmitPurges, 1u);
+    EXPECT_EQ(line.receivePurges, 1u);
+  }
   void ExpectNoViolations() const {
     const virtual_interface::Counters counters = device.ReadCounters();
     EXPECT_EQ(counters.callsOnHandleNotOpen, 0u);
