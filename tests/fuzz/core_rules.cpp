@@ -732,10 +732,9 @@ void Judge::Burst(const fuzz::Burst& burst, const Outcome& outcome) {
   if (burst.writers > 0 && burst.end != End::Reload) {
     Frame kept{};
     rig_.library->CopyFrame(kept.data());
-    int writer = 0;
-    int sequence = 0;
-    Require(ReadBurstFrame(kept, writer, sequence) && writer < burst.writers &&
-                sequence == burst.updates - 1,
+    BurstFrameId id;
+    Require(ReadBurstFrame(kept, id) && id.burst == rig_.Bursts() && id.writer < burst.writers &&
+                id.sequence == burst.updates - 1,
             rule::kFrames,
             [&] { return "after the burst the library keeps a frame that is no writer's last"; });
     frame_ = kept;
@@ -825,31 +824,32 @@ void Judge::FreePauses(std::size_t count, const std::vector<std::int32_t>& rates
 }
 
 // Every frame of the burst is the one from before it, until some writer's replaces it, or one
-// whole frame of a writer, each writer's in their order; the start codes follow theirs.
+// whole frame of a writer of this burst, each writer's in their order; the start codes follow
+// theirs. The frame from before may itself be an earlier burst's: that burst's number tells it
+// from this one's, so that once replaced it may not come back.
 void Judge::FreeFrames(std::size_t count, const std::vector<std::uint8_t>& startCodes,
                        const Frame& before, const fuzz::Burst& burst) {
   Require(records_.frames.size() >= count, rule::kFrames,
           [&] { return "fewer frames on the line than slot writes"; });
   std::vector<int> lastSequence(static_cast<std::size_t>(burst.writers), -1);
-  int writer = 0;
-  int sequence = 0;
-  const bool beforeIsBurstFrame = ReadBurstFrame(before, writer, sequence);
   bool beforeStillInForce = true;
   std::size_t codeAt = 0;
   for (std::size_t k = 0; k < count; ++k) {
     const fakes::SentFrame& frame = records_.frames[framesJudged_++];
     const std::string where = "frame " + std::to_string(k + 1) + " of the burst";
-    const bool isBurstFrame = ReadBurstFrame(frame.slots, writer, sequence) &&
-                              writer < burst.writers && sequence < burst.updates;
-    if (frame.slots == before && (beforeStillInForce || beforeIsBurstFrame)) {
-      // the frame from before the burst, not yet replaced
+    BurstFrameId id;
+    const bool isBurstFrame = ReadBurstFrame(frame.slots, id) && id.burst == rig_.Bursts() &&
+                              id.writer < burst.writers && id.sequence < burst.updates;
+    if (frame.slots == before) {
+      Require(beforeStillInForce, rule::kFrames,
+              [&] { return where + " is the frame from before the burst, after a newer one"; });
     } else if (isBurstFrame) {
-      int& last = lastSequence[static_cast<std::size_t>(writer)];
-      Require(sequence >= last, rule::kFrames, [&] {
-        return where + " carries writer " + std::to_string(writer) + "'s frame " +
-               std::to_string(sequence) + " after its frame " + std::to_string(last);
+      int& last = lastSequence[static_cast<std::size_t>(id.writer)];
+      Require(id.sequence >= last, rule::kFrames, [&] {
+        return where + " carries writer " + std::to_string(id.writer) + "'s frame " +
+               std::to_string(id.sequence) + " after its frame " + std::to_string(last);
       });
-      last = sequence;
+      last = id.sequence;
       beforeStillInForce = false;
     } else {
       Fail(rule::kFrames,
