@@ -71,6 +71,14 @@ protected:
   bool WaitForFrames(std::uint64_t count) const {
     return device.WaitForFrames(count, std::chrono::seconds(10));
   }
+  // Until the first frame's slots have all gone out and no driver call is under way: the
+  // sender is then in the pause after its first frame, if it has one.
+  bool WaitForTheFirstFrameAndNoCall() const {
+    return WaitFor([&] {
+      const std::optional<virtual_interface::Frame> first = device.ReadFrame(0);
+      return first && first->slotCount == 512 && !device.CallInProgress();
+    });
+  }
   // Opens with the two boxes on the way answered and waits for the first frames.
   void OpenInterface() {
     ASSERT_EQ(dll.Lumivar(), 1) << lumivar::boxrobot::Describe(robot->Boxes());

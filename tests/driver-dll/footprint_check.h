@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "box_robot.h"
@@ -48,6 +49,17 @@ void OpenCloseAndReload(LumivarDll& lumivar, const lumivar::boxrobot::BoxRobot& 
 // is opened first, so that whether it holds one does not depend on how soon the box was
 // answered.
 void ShowABoxForTheRobot();
+
+// The footprint of a stop test, read with the library unloaded, at both ends: loaded, the
+// library holds up to 2 KB of heap that it gives back at its unload, which would hide as much
+// of a leak. Each reading is taken with a fresh robot in `robot` that has answered one box
+// (one that has seen more holds their records). The first unloads the library, reads, and
+// loads it again; the second unloads it and expects the footprint back within kStopSlack.
+lumivar::footprint::Footprint ReadWithTheLibraryUnloaded(
+    LumivarDll& lumivar, std::optional<lumivar::boxrobot::BoxRobot>& robot);
+void ExpectBackWithTheLibraryUnloaded(LumivarDll& lumivar,
+                                      std::optional<lumivar::boxrobot::BoxRobot>& robot,
+                                      const lumivar::footprint::Footprint& before);
 
 // Waits for the footprint to come back to `before` within `slack` (threads and their stacks
 // leave a moment after they end), prints both footprints' figures under the test's name and

@@ -284,22 +284,14 @@ TEST_P(LongestPauseTest, HoldsUntilAStopEndsItAtOnceLeavingNothing) {
   const ImportsHeld imports(dll.Module());
   OpenCloseAndReload(dll, *robot);
   ASSERT_TRUE(device.Reset());
-  // Read as the stop matrix reads it: with the library unloaded, after a fresh robot's box.
-  dll.Unload();
-  Script({});
-  ShowABoxForTheRobot();
-  const Footprint before = Footprint::Quietest();
-  dll.Load();
+  const Footprint before = ReadWithTheLibraryUnloaded(dll, robot);
   RecordTimerCalls(path);
   if (HasFatalFailure()) {
     return;
   }
   dll.SetDmxRate(INT_MAX);
   ASSERT_EQ(dll.Lumivar(), 1);
-  ASSERT_TRUE(WaitFor([&] {
-    const auto first = device.ReadFrame(0);
-    return first && first->slotCount == 512 && !device.CallInProgress();
-  })) << "the first frame is not sent";
+  ASSERT_TRUE(WaitForTheFirstFrameAndNoCall()) << "the first frame is not sent";
   Sleep(500);
   EXPECT_EQ(device.ReadCounters().framesTotal, 1u) << "the longest pause ended early";
 
@@ -311,10 +303,7 @@ TEST_P(LongestPauseTest, HoldsUntilAStopEndsItAtOnceLeavingNothing) {
   EXPECT_EQ(OpenHandle(), 0u) << "the device is given back";
   ExpectOneSenderPausedOn(path, INT_MAX, 1);
   ExpectNoViolations();
-  dll.Unload();
-  Script({});
-  ShowABoxForTheRobot();
-  ExpectFootprintBackTo(before, kStopSlack);
+  ExpectBackWithTheLibraryUnloaded(dll, robot, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

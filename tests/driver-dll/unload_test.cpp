@@ -32,13 +32,7 @@ TEST_P(DllUnloadTest, FreeLibraryStopsClosesAndReleasesTheDriver) {
   const ImportsHeld imports(dll.Module());
   OpenCloseAndReload(dll, *robot);
   ASSERT_EQ(GetModuleHandleA("FTD2XX.DLL"), nullptr) << "the reload released the driver";
-  // Read as the stop matrix reads: with the library unloaded at both ends (loaded, it holds a
-  // little heap that its unload gives back) and a fresh robot that has answered one box.
-  dll.Unload();
-  robot.emplace(std::vector<Answer>{}, Answer::Ok);
-  ShowABoxForTheRobot();
-  const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Quietest();
-  dll.Load();
+  const lumivar::footprint::Footprint before = ReadWithTheLibraryUnloaded(dll, robot);
   {
     virtual_interface::Client device;
     ASSERT_TRUE(device.Reset());
@@ -67,9 +61,7 @@ TEST_P(DllUnloadTest, FreeLibraryStopsClosesAndReleasesTheDriver) {
   }
   EXPECT_EQ(GetModuleHandleA("FTD2XX.DLL"), nullptr) << "the driver was released";
   EXPECT_TRUE(robot->WaitUntilNoneOpen());
-  robot.emplace(std::vector<Answer>{}, Answer::Ok);
-  ShowABoxForTheRobot();
-  ExpectFootprintBackTo(before, kStopSlack);
+  ExpectBackWithTheLibraryUnloaded(dll, robot, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DllUnloadTest,
