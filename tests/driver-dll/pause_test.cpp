@@ -2,7 +2,9 @@
 // timer, the sender makes one and arms it for DmxRate ms at every pause; where the system
 // refuses it, as Windows before 10 1803 does (here: the test answers the library's call for
 // the system), the sender waits DmxRate ms on its stop event with the system's tick raised to
-// 1 ms while it runs. On both, a pause lasts at least DmxRate ms, a rate of 0 or less means
+// 1 ms while it runs; where the system makes the timer but then will not arm it or wait on it,
+// the sender gives it up at its first pause for the timed wait. On every path, a pause lasts
+// at least DmxRate ms, a rate of 0 or less means
 // none, and a stop ends even the longest pause at once and leaves nothing behind. What the
 // library asked of the system is read from its calls, routed through its import table, in one
 // record in the order they were made: the tick is raised before the first pause and lowered
@@ -27,10 +29,13 @@ namespace {
 using ::testing::ElementsAreArray;
 using lumivar::footprint::Footprint;
 
-enum class PausePath { OnTheTimer, TimedWait };
+// Where the sender pauses. The last two are a timer that the system made but then would not
+// arm, or would not wait on: the sender gives it up for the timed wait.
+enum class PausePath { OnTheTimer, TimedWait, ArmFails, TimerWaitFails };
 
 const char* NameOf(PausePath path) {
-  return path == PausePath::OnTheTimer ? "OnTheTimer" : "TimedWait";
+  static const char* const names[] = {"OnTheTimer", "TimedWait", "ArmFails", "TimerWaitFails"};
+  return names[static_cast<int>(path)];
 }
 void PrintTo(PausePath path, std::ostream* out) { *out << NameOf(path); }
 
@@ -103,7 +108,10 @@ HANDLE WINAPI RecordedCreateWaitableTimerExW(LPSECURITY_ATTRIBUTES attributes, L
 }
 BOOL WINAPI RecordedSetWaitableTimer(HANDLE timer, const LARGE_INTEGER* due, LONG period,
                                      PTIMERAPCROUTINE routine, LPVOID argument, BOOL resume) {
-  Record(TimerCallKind::ArmTimer, due->QuadPart);
+  if (Record(TimerCallKind::ArmTimer, due->QuadPart) == PausePath::ArmFails) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
   return systemSetWaitableTimer(timer, due, period, routine, argument, resume);
 }
 bool IsATimerMade(const HANDLE* handles, DWORD count) {
@@ -116,8 +124,10 @@ bool IsATimerMade(const HANDLE* handles, DWORD count) {
 // Only the waits on a timer are the pause's: the library waits on other handles too.
 DWORD WINAPI RecordedWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL all,
                                             DWORD milliseconds) {
-  if (IsATimerMade(handles, count)) {
-    Record(TimerCallKind::WaitOnTheTimer, 0);
+  if (IsATimerMade(handles, count) &&
+      Record(TimerCallKind::WaitOnTheTimer, 0) == PausePath::TimerWaitFails) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
   }
   return systemWaitForMultipleObjects(count, handles, all, milliseconds);
 }
@@ -137,7 +147,8 @@ MMRESULT WINAPI RecordedTimeEndPeriod(UINT period) {
 // What a sender that ran and stopped, having paused `pauses` times at `rate`, asked of the
 // system on `path`, in order. It asks for one high-resolution timer. On the timer it arms it
 // and waits on it at every pause and never touches the tick. Without a timer it raises the
-// tick before its first pause and lowers it after its last, and waits `rate` in between.
+// tick before its first pause and lowers it after its last, and waits `rate` in between; a
+// timer it cannot arm or wait on at its first pause is given up there for the same.
 std::vector<TimerCall> DueTimerCalls(PausePath path, std::int32_t rate, std::size_t pauses) {
   std::vector<TimerCall> due{{TimerCallKind::CreateTimer, kHighResolutionTimer}};
   const auto repeat = [&](std::initializer_list<TimerCall> pause, std::size_t times) {
@@ -148,9 +159,17 @@ std::vector<TimerCall> DueTimerCalls(PausePath path, std::int32_t rate, std::siz
   const TimerCall arm{TimerCallKind::ArmTimer, RelativeDueTime(rate)};
   const TimerCall waitOnTheTimer{TimerCallKind::WaitOnTheTimer};
   const TimerCall timedWait{TimerCallKind::TimedWait, rate};
+  const bool timerGivenUp = path != PausePath::OnTheTimer && pauses > 0;
   if (path == PausePath::OnTheTimer) {
     repeat({arm, waitOnTheTimer}, pauses);
-  } else {
+  }
+  if (path == PausePath::ArmFails && pauses > 0) {
+    due.push_back(arm);
+  }
+  if (path == PausePath::TimerWaitFails && pauses > 0) {
+    due.insert(due.end(), {arm, waitOnTheTimer});
+  }
+  if (path == PausePath::TimedWait || timerGivenUp) {
     due.push_back({TimerCallKind::RaiseTick, 1});
     repeat({timedWait}, pauses);
     due.push_back({TimerCallKind::LowerTick, 1});
@@ -247,7 +266,9 @@ TEST_P(PauseRateTest, EveryPauseLastsTheRateOnTheTimerOrInTheTimedWait) {
   if (c.pauseNs == 0) {
     EXPECT_EQ(pauses, 0u) << "a pause is made for no pause";
   }
-  EXPECT_EQ(timersWhileSending, timersBefore + (path == PausePath::OnTheTimer ? 1 : 0))
+  const bool timerHeld =
+      path == PausePath::OnTheTimer || (path != PausePath::TimedWait && pauses == 0);
+  EXPECT_EQ(timersWhileSending, timersBefore + (timerHeld ? 1 : 0))
       << "the timers held while sending";
   EXPECT_EQ(TimerHandles(), timersBefore) << "the stopped sender left its timer open";
   ExpectNoViolations();
@@ -262,7 +283,8 @@ const RateCase kRates[] = {{"Negative", -5, 0, 8},
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, PauseRateTest,
-    ::testing::Combine(::testing::Values(PausePath::OnTheTimer, PausePath::TimedWait),
+    ::testing::Combine(::testing::Values(PausePath::OnTheTimer, PausePath::TimedWait,
+                                         PausePath::ArmFails, PausePath::TimerWaitFails),
                        ::testing::ValuesIn(kRates)),
     [](const auto& row) {
       return std::string(NameOf(std::get<0>(row.param))) + "_" + std::get<1>(row.param).name;
