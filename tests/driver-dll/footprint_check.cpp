@@ -50,7 +50,7 @@ Footprint ReadWithTheLibraryUnloaded(LumivarDll& lumivar,
                                      std::optional<lumivar::boxrobot::BoxRobot>& robot) {
   lumivar.Unload();
   RenewTheRobot(robot);
-  const Footprint before = Footprint::Quietest();
+  Footprint before = Footprint::Quietest();
   lumivar.Load();
   return before;
 }
