@@ -1,6 +1,6 @@
 // How the sender waits out its pause: on a high-resolution waitable timer where the system
-// has one (Windows 10 1803 and later), else in a timed wait with the system's timer tick
-// brought down to 1 ms while the sender runs.
+// has one (Windows 10 1803 and later), else, or from the first pause where that timer fails,
+// in a timed wait with the system's timer tick brought down to 1 ms while the sender runs.
 #ifndef LUMIVAR_PAUSE_CLOCK_H
 #define LUMIVAR_PAUSE_CLOCK_H
 
@@ -24,10 +24,12 @@ public:
   void Finish();
 
   // Waits `milliseconds`, or until `stop` is signalled, whichever comes first.
-  void Wait(HANDLE stop, std::uint32_t milliseconds) const;
+  void Wait(HANDLE stop, std::uint32_t milliseconds);
 
 private:
+  bool WaitOnTheTimer(HANDLE stop, std::uint32_t milliseconds) const;
   bool Arm(std::uint32_t milliseconds) const;
+  void RaiseTheTick();
 
   HANDLE timer_ = nullptr; // null: the timed wait
   bool tickRaised_ = false;

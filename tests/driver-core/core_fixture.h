@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,37 @@
 #include "fake_platform.h"
 #include "items_from.h"
 #include "library.h"
+
+// The line's set-up as the driver sees it, in order, with the arguments after the handle: the
+// open of device 0, then every step on the handle it gave out. An open and a reconnect make
+// the same.
+struct SetUpCall {
+  const char* name;
+  std::vector<std::uint32_t> args;
+};
+inline const std::vector<SetUpCall> kSetUpCalls = {
+    {"FT_Open", {0}},
+    {"FT_ResetDevice", {}},
+    {"FT_SetBaudRate", {250000}},
+    {"FT_SetDataCharacteristics", {8, 2, 0}},
+    {"FT_SetFlowControl", {0, 0, 0}},
+    {"FT_ClrRts", {}},
+    {"FT_Purge", {2}},
+    {"FT_Purge", {1}},
+};
+
+// The calls from calls[open] on are the whole set-up, each step on the handle the open gave
+// out and each answered with success.
+inline void ExpectTheSetUpFrom(const std::vector<fakes::DriverCall>& calls, std::size_t open) {
+  ASSERT_GE(calls.size(), open + kSetUpCalls.size()) << "the set-up is cut short";
+  for (std::size_t i = 0; i < kSetUpCalls.size(); ++i) {
+    const fakes::DriverCall& call = calls[open + i];
+    EXPECT_EQ(call.name, kSetUpCalls[i].name) << "step " << i;
+    EXPECT_EQ(call.args, kSetUpCalls[i].args) << "step " << i;
+    EXPECT_EQ(call.handle, calls[open].handle) << "step " << i;
+    EXPECT_EQ(call.status, d2xx::kOk) << "step " << i;
+  }
+}
 
 // GoogleTest deletes its fixtures through ::testing::Test, whose destructor is public.
 class CoreTest : public ::testing::Test { // NOLINT(cppcoreguidelines-virtual-class-destructor)

@@ -25,17 +25,8 @@ TEST_F(OpenCloseTest, OpenSetsTheLineUpAndSendsOnlyAfterBothBoxes) {
   ASSERT_TRUE(WaitForFrames(1));
 
   const std::vector<fakes::DriverCall> calls = driver().Calls();
+  ExpectTheSetUpFrom(calls, 0);
   ASSERT_GE(calls.size(), 9u);
-  const std::vector<std::pair<std::string, std::vector<std::uint32_t>>> setUp = {
-      {"FT_Open", {0}},          {"FT_ResetDevice", {}},
-      {"FT_SetBaudRate", {250000}}, {"FT_SetDataCharacteristics", {8, 2, 0}},
-      {"FT_SetFlowControl", {0, 0, 0}}, {"FT_ClrRts", {}},
-      {"FT_Purge", {2}},         {"FT_Purge", {1}},
-  };
-  for (std::size_t i = 0; i < setUp.size(); ++i) {
-    EXPECT_EQ(calls[i].name, setUp[i].first) << "call " << i;
-    EXPECT_EQ(calls[i].args, setUp[i].second) << "call " << i;
-  }
   EXPECT_EQ(calls[8].name, "FT_SetBreakOn");
   EXPECT_NE(calls[8].thread, calls[0].thread) << "frames come from the sender thread";
   EXPECT_EQ(platform.ThreadsRunning(), 1);

@@ -96,6 +96,8 @@ TEST_F(SenderTest, ReconnectOnTheSenderThreadResetsTheStartCode) {
   const auto reopen = std::find_if(calls.rbegin(), calls.rend(),
                                    [](const auto& c) { return c.name == "FT_Open"; });
   EXPECT_EQ(reopen->thread, platform.Boxes().back().thread) << "set-up on the sender thread";
+  // A device plugged back knows nothing of the first set-up: the reconnect makes it whole.
+  ExpectTheSetUpFrom(calls, static_cast<std::size_t>(calls.rend() - reopen) - 1);
   EXPECT_EQ(driver().ClosedHandleCalls(), 0) << "the stale handle was closed, once";
   EXPECT_EQ(driver().OverlappingCalls(), 0);
 }

@@ -71,6 +71,14 @@ protected:
   bool WaitForFrames(std::uint64_t count) const {
     return device.WaitForFrames(count, std::chrono::seconds(10));
   }
+  // Until the first frame's slots have all gone out and no driver call is under way: the
+  // sender is then in the pause after its first frame, if it has one.
+  bool WaitForTheFirstFrameAndNoCall() const {
+    return WaitFor([&] {
+      const std::optional<virtual_interface::Frame> first = device.ReadFrame(0);
+      return first && first->slotCount == 512 && !device.CallInProgress();
+    });
+  }
   // Opens with the two boxes on the way answered and waits for the first frames.
   void OpenInterface() {
     ASSERT_EQ(dll.Lumivar(), 1) << lumivar::boxrobot::Describe(robot->Boxes());
@@ -95,6 +103,21 @@ protected:
             << "call " << calls[i].number << " returned after the close began";
       }
     }
+  }
+  // The line as the library's set-up leaves it, whatever the device had before: 250000 baud,
+  // 8 data bits, 2 stop bits, no parity, no flow control, RTS cleared for sending and each
+  // buffer purged once since the device powered up.
+  void ExpectTheLineSetUpForDmx() const {
+    const virtual_interface::LineSettings line = device.ReadLineSettings();
+    EXPECT_EQ(line.baudRate, 250000u);
+    EXPECT_EQ(line.dataBits, 8);
+    EXPECT_EQ(line.stopBits, 2);
+    EXPECT_EQ(line.parity, VI_PARITY_NONE);
+    EXPECT_EQ(line.bitsPerCharacter, 11u);
+    EXPECT_EQ(line.flowControl, 0);
+    EXPECT_EQ(line.rtsCleared, 1);
+    EXPECT_EQ(line.transmitPurges, 1u);
+    EXPECT_EQ(line.receivePurges, 1u);
   }
   void ExpectNoViolations() const {
     const virtual_interface::Counters counters = device.ReadCounters();

@@ -25,6 +25,12 @@ void ExpectWithinSlack(const Footprint& before, const Slack& slack, const char* 
                       << Describe(before, after);
 }
 
+// A robot that has answered one box, in place of the one before.
+void RenewTheRobot(std::optional<lumivar::boxrobot::BoxRobot>& robot) {
+  robot.emplace(std::vector<lumivar::boxrobot::Answer>{}, lumivar::boxrobot::Answer::Ok);
+  ShowABoxForTheRobot();
+}
+
 } // namespace
 
 void ExpectFootprintBackTo(const Footprint& before, const Slack& slack) {
@@ -38,6 +44,23 @@ void ExpectNoGrowthSinceTheFirstCycle(const Footprint& first, const Slack& slack
 void ShowABoxForTheRobot() {
   lumivar::boxrobot::OpenThisThreadsMessageQueue();
   MessageBoxA(nullptr, "A box for the robot", "Footprint", MB_OK);
+}
+
+Footprint ReadWithTheLibraryUnloaded(LumivarDll& lumivar,
+                                     std::optional<lumivar::boxrobot::BoxRobot>& robot) {
+  lumivar.Unload();
+  RenewTheRobot(robot);
+  Footprint before = Footprint::Quietest();
+  lumivar.Load();
+  return before;
+}
+
+void ExpectBackWithTheLibraryUnloaded(LumivarDll& lumivar,
+                                      std::optional<lumivar::boxrobot::BoxRobot>& robot,
+                                      const Footprint& before) {
+  lumivar.Unload();
+  RenewTheRobot(robot);
+  ExpectFootprintBackTo(before, kStopSlack);
 }
 
 void OpenCloseAndReload(LumivarDll& lumivar, const lumivar::boxrobot::BoxRobot& robot) {

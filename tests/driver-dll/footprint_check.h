@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "box_robot.h"
@@ -20,12 +21,14 @@ constexpr std::uint64_t kMebibyte = 1024 * kKibibyte;
 // reading taken once a box robot has set itself up (ShowABoxForTheRobot): no handle of any
 // type. Wine keeps seven registry keys and 100 KB of heap once the first box robot of a
 // process looks at the windows, and nothing more for the library's boxes and timers. Every
-// soak here, both bitnesses: no type grew, the address space by 0 KB, the heap by 0 to 8
-// bytes; a reading taken while the robot looks at the windows sees its passing 512 bytes
-// (32-bit) or 1 KB (64-bit) as well. The address space grows in steps of up to 2 MB; the
-// heap's 8 KB is below what 10 bytes a cycle leave over a thousand cycles, or 100 bytes a
-// cycle over a hundred.
-inline const lumivar::footprint::Slack kSoakSlack{{}, 2 * kMebibyte, 8 * kKibibyte};
+// soak here, both bitnesses: no type grew, the address space by 0 KB, the heap by 0 bytes
+// from the first cycle to the last and by 0 to 8 bytes back to the start. The heap is read
+// where the test holds no record of its own from the cycles (a fresh robot, no frames kept),
+// and a reading taken while the robot looks at the windows, which sees its passing 512 bytes
+// (32-bit) or 1 KB (64-bit), is read again: so the heap's slack is only for the few bytes
+// kept once, and 64 bytes is below what one byte a cycle leaves over a hundred cycles. The
+// address space grows in steps of up to 2 MB.
+inline const lumivar::footprint::Slack kSoakSlack{{}, 2 * kMebibyte, 64};
 
 // What one stop may leave once the library is unloaded: not one handle, no thread's stack
 // (3 MB under this Wine), and a quarter of a kilobyte of heap. Every place of the stop
@@ -48,6 +51,17 @@ void OpenCloseAndReload(LumivarDll& lumivar, const lumivar::boxrobot::BoxRobot& 
 // is opened first, so that whether it holds one does not depend on how soon the box was
 // answered.
 void ShowABoxForTheRobot();
+
+// The footprint of a stop test, read with the library unloaded, at both ends: loaded, the
+// library holds up to 2 KB of heap that it gives back at its unload, which would hide as much
+// of a leak. Each reading is taken with a fresh robot in `robot` that has answered one box
+// (one that has seen more holds their records). The first unloads the library, reads, and
+// loads it again; the second unloads it and expects the footprint back within kStopSlack.
+lumivar::footprint::Footprint ReadWithTheLibraryUnloaded(
+    LumivarDll& lumivar, std::optional<lumivar::boxrobot::BoxRobot>& robot);
+void ExpectBackWithTheLibraryUnloaded(LumivarDll& lumivar,
+                                      std::optional<lumivar::boxrobot::BoxRobot>& robot,
+                                      const lumivar::footprint::Footprint& before);
 
 // Waits for the footprint to come back to `before` within `slack` (threads and their stacks
 // leave a moment after they end), prints both footprints' figures under the test's name and

@@ -75,10 +75,7 @@ TEST_F(DllOpenCloseTest, TheSetUpSequenceMakesTheLineADmxLine) {
       EXPECT_EQ(calls[i].arguments[first + a], setUp[i].arguments[a]) << "call " << i;
     }
   }
-  const virtual_interface::LineSettings line = device.ReadLineSettings();
-  EXPECT_EQ(line.baudRate, 250000u);
-  EXPECT_EQ(line.bitsPerCharacter, 11u);
-  EXPECT_EQ(line.rtsCleared, 1);
+  ExpectTheLineSetUpForDmx();
   const virtual_interface::Frame frame = device.Frames().front();
   EXPECT_EQ(frame.slotCount, 512u);
   ExpectNoViolations();

@@ -80,6 +80,8 @@ TEST_F(DllSenderTest, ReconnectOnTheSenderThreadResumesWithStartCodeZero) {
   EXPECT_NE(OpenHandle(), lostHandle);
   EXPECT_NE(OpenHandle(), 0u);
   EXPECT_EQ(LastCompleteFrame().startCode, 0);
+  // Plugged back, the device powered up at 9600 baud 8N1: the reconnect set it up anew.
+  ExpectTheLineSetUpForDmx();
 
   const std::uint32_t sender = SenderThreadId();
   const std::vector<virtual_interface::Call> calls = device.Calls();

@@ -44,10 +44,7 @@ public:
     // The longest pause there is: a stop that did not cut it short would hang the test.
     dll.SetDmxRate(INT_MAX);
     OpenInterface(0);
-    ASSERT_TRUE(WaitFor([&] {
-      const auto first = device.ReadFrame(0);
-      return first && first->slotCount == 512 && !device.CallInProgress();
-    }));
+    ASSERT_TRUE(WaitForTheFirstFrameAndNoCall());
   }
   void InWriteErrorBox() { LoseTheInterfaceAndHoldBox({Answer::Leave}, 0); }
   void InQuestion() { LoseTheInterfaceAndHoldBox({Answer::Ok, Answer::Ok, Answer::Leave}, 2); }
@@ -124,15 +121,7 @@ TEST_P(StopMatrixTest, EndsWithTheDeviceFreeAndNothingAfterTheStop) {
   const ImportsHeld imports(dll.Module());
   OpenCloseAndReload(dll, *robot);
   ASSERT_TRUE(device.Reset());
-  // The footprint is read with the library unloaded and a fresh robot that has answered one
-  // box, before and after. While it is loaded the library holds up to 2 KB of heap that it
-  // gives back at its unload, which would hide as much of a leak; a robot that has seen
-  // more boxes holds their records.
-  dll.Unload();
-  Script({});
-  ShowABoxForTheRobot();
-  const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Quietest();
-  dll.Load();
+  const lumivar::footprint::Footprint before = ReadWithTheLibraryUnloaded(dll, robot);
   (this->*c.place.reach)();
   if (HasFatalFailure()) {
     return;
@@ -140,10 +129,7 @@ TEST_P(StopMatrixTest, EndsWithTheDeviceFreeAndNothingAfterTheStop) {
   StopAndExpectNothingAfter(c);
   // After a CloseDmx the library keeps its stopped sender's handles until it opens again or
   // is unloaded.
-  dll.Unload();
-  Script({});
-  ShowABoxForTheRobot();
-  ExpectFootprintBackTo(before, kStopSlack);
+  ExpectBackWithTheLibraryUnloaded(dll, robot, before);
 }
 
 // The stop, and what follows it on the screen and in the driver. The records it reads (the

@@ -1,5 +1,6 @@
 // Unloading the library while it sends: with FreeLibrary, and by the process ending; and the
 // virtual driver's own loads and unloads.
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,13 +32,7 @@ TEST_P(DllUnloadTest, FreeLibraryStopsClosesAndReleasesTheDriver) {
   const ImportsHeld imports(dll.Module());
   OpenCloseAndReload(dll, *robot);
   ASSERT_EQ(GetModuleHandleA("FTD2XX.DLL"), nullptr) << "the reload released the driver";
-  // Read as the stop matrix reads: with the library unloaded at both ends (loaded, it holds a
-  // little heap that its unload gives back) and a fresh robot that has answered one box.
-  dll.Unload();
-  robot.emplace(std::vector<Answer>{}, Answer::Ok);
-  ShowABoxForTheRobot();
-  const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Quietest();
-  dll.Load();
+  const lumivar::footprint::Footprint before = ReadWithTheLibraryUnloaded(dll, robot);
   {
     virtual_interface::Client device;
     ASSERT_TRUE(device.Reset());
@@ -66,9 +61,7 @@ TEST_P(DllUnloadTest, FreeLibraryStopsClosesAndReleasesTheDriver) {
   }
   EXPECT_EQ(GetModuleHandleA("FTD2XX.DLL"), nullptr) << "the driver was released";
   EXPECT_TRUE(robot->WaitUntilNoneOpen());
-  robot.emplace(std::vector<Answer>{}, Answer::Ok);
-  ShowABoxForTheRobot();
-  ExpectFootprintBackTo(before, kStopSlack);
+  ExpectBackWithTheLibraryUnloaded(dll, robot, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DllUnloadTest,
@@ -78,25 +71,82 @@ INSTANTIATE_TEST_SUITE_P(Places, DllUnloadTest,
                                            UnloadCase{"InTheQuestion", 30, true, true}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// The virtual FTD2XX.DLL by itself, loaded, its device opened and closed (which publishes to
-// watchers), and unloaded, again and again: each unload gives back everything its load made,
-// the model, the shared blocks and their mappings, and leaves no runtime of its own behind:
-// not one handle in a hundred cycles.
-TEST(VirtualInterfaceUnload, AHundredLoadOpenCloseUnloadCyclesLeaveNothing) {
+// The virtual FTD2XX.DLL by itself, loaded, its device opened, put through one break and
+// closed (which publishes to watchers), and unloaded, again and again: each unload gives back
+// everything its load made, the model, the shared blocks and their mappings, and with the
+// line capture asked for, the capture's block, its sink and its file; and leaves no runtime
+// of its own behind: not one handle in a hundred cycles.
+struct VirtualUnloadCase {
+  const char* name;
+  bool capture; // LUMIVAR_VIRTUAL_CAPTURE names a file
+};
+
+void PrintTo(const VirtualUnloadCase& c, std::ostream* out) { *out << c.name; }
+
+// The line capture asked for, into a file of the test's own, for as long as this lives.
+// _putenv changes the C runtime's environment, which the virtual interface reads, and the
+// process's.
+class CaptureAsked {
+public:
+  CaptureAsked() {
+    char folder[MAX_PATH];
+    EXPECT_NE(GetTempPathA(MAX_PATH, folder), 0u);
+    path_ = std::string(folder) + "lumivar-unload-" + std::to_string(GetCurrentProcessId()) +
+            ".capture";
+    EXPECT_EQ(_putenv(("LUMIVAR_VIRTUAL_CAPTURE=" + path_).c_str()), 0);
+  }
+  ~CaptureAsked() {
+    _putenv("LUMIVAR_VIRTUAL_CAPTURE=");
+    DeleteFileA(path_.c_str());
+  }
+  CaptureAsked(const CaptureAsked&) = delete;
+  CaptureAsked& operator=(const CaptureAsked&) = delete;
+
+  // What the last unload left in the file.
+  std::uint64_t BytesCaptured() const {
+    WIN32_FILE_ATTRIBUTE_DATA file{};
+    if (GetFileAttributesExA(path_.c_str(), GetFileExInfoStandard, &file) == FALSE) {
+      return 0;
+    }
+    return (std::uint64_t{file.nFileSizeHigh} << 32) | file.nFileSizeLow;
+  }
+
+private:
+  std::string path_;
+};
+
+class VirtualInterfaceUnload : public ::testing::TestWithParam<VirtualUnloadCase> {};
+
+TEST_P(VirtualInterfaceUnload, AHundredLoadOpenCloseUnloadCyclesLeaveNothing) {
+  std::optional<CaptureAsked> capture;
+  if (GetParam().capture) {
+    capture.emplace();
+  }
   const auto cycle = [] {
     virtual_interface::Client device;
+    const virtual_interface::DriverEntryPoints& driver = device.Driver();
     d2xx::Handle handle = nullptr;
-    ASSERT_EQ(device.Driver().FT_Open(0, &handle), d2xx::kOk);
-    ASSERT_EQ(device.Driver().FT_Close(handle), d2xx::kOk);
+    ASSERT_EQ(driver.FT_Open(0, &handle), d2xx::kOk);
+    ASSERT_EQ(driver.FT_SetBreakOn(handle), d2xx::kOk); // where a capture begins
+    ASSERT_EQ(driver.FT_SetBreakOff(handle), d2xx::kOk);
+    ASSERT_EQ(driver.FT_Close(handle), d2xx::kOk);
   };
   cycle(); // what Wine sets up at a DLL's first load is then in `before`
   ASSERT_EQ(GetModuleHandleA("FTD2XX.DLL"), nullptr) << "nothing else holds the driver";
+  if (capture) {
+    ASSERT_GT(capture->BytesCaptured(), 0u) << "the line capture is not on";
+  }
   const lumivar::footprint::Footprint before = lumivar::footprint::Footprint::Now();
   for (int i = 0; i < 100 && !HasFatalFailure(); ++i) {
     cycle();
   }
   ExpectFootprintBackTo(before, kStopSlack);
 }
+
+INSTANTIATE_TEST_SUITE_P(Captures, VirtualInterfaceUnload,
+                         ::testing::Values(VirtualUnloadCase{"WithoutCapture", false},
+                                           VirtualUnloadCase{"WithTheLineCapture", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The process ending while frames go out: the system has ended the sender before the library
 // hears of it. The child process below does that; a box robot here answers the box it shows

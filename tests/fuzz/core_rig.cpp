@@ -77,12 +77,13 @@ Outcome Rig::Burst(const fuzz::Burst& burst, bool senderRunsFree) {
   if (senderRunsFree) {
     platform.RunFree(burst.end == End::WaitForPasses ? burst.passes : -1);
   }
+  const int number = ++bursts_;
   std::vector<std::thread> writers;
   writers.reserve(static_cast<std::size_t>(burst.writers));
   for (int writer = 0; writer < burst.writers; ++writer) {
-    writers.emplace_back([this, writer, updates = burst.updates] {
+    writers.emplace_back([this, number, writer, updates = burst.updates] {
       for (int sequence = 0; sequence < updates; ++sequence) {
-        const Frame frame = BurstFrame(writer, sequence);
+        const Frame frame = BurstFrame({number, writer, sequence});
         library->UpdateDmx(frame.data());
       }
     });

@@ -47,6 +47,8 @@ public:
   // Host threads hand over frames while the sender, when `senderRunsFree`, runs passes on
   // its own and this thread calls the setters and then the burst's end.
   Outcome Burst(const fuzz::Burst& burst, bool senderRunsFree);
+  // The bursts made so far in the run: the number of the latest.
+  int Bursts() const { return bursts_; }
 
   // Whether some driver call came while no driver load was held.
   bool CalledWithoutDriver() const { return calledWithoutDriver_; }
@@ -59,6 +61,7 @@ private:
 
   // Written while the sender is parked, read by it in its driver calls.
   int callsUntilHeld_ = 0;
+  int bursts_ = 0;
   std::atomic<bool> calledWithoutDriver_{false};
 };
 

@@ -33,6 +33,9 @@ constexpr const char* kLoad =
 constexpr const char* kSetUp =
     "a set-up opens one handle and calls only on it; it ends in one box: the banner, or the one "
     "naming its first failed call once that handle is given back";
+constexpr const char* kSameSetUp =
+    "a set-up, an open's or a reconnect's, makes the calls of an open's whole set-up, in order and "
+    "with their arguments";
 constexpr const char* kClose =
     "a close closes the interface's handle once and says Lumivar Closed (1), or says Close Failed "
     "and keeps it; a handle held without an interface is given back silently";
@@ -451,6 +454,8 @@ bool Judge::SetUp(Strand& strand, bool cut) {
   const fakes::DriverCall& open = TakeCall(strand, rule::kSetUp, [&] { return "FT_Open"; });
   Require(open.name == "FT_Open", rule::kSetUp,
           [&] { return "the set-up began with " + CallText(open); });
+  std::vector<const fakes::DriverCall*> steps;
+  SetUpStep(steps, open);
   if (open.status != d2xx::kOk) {
     if (!(cut && strand.Done())) {
       TakeBox(strand, FailureBoxOf(open), rule::kSetUp);
@@ -466,6 +471,7 @@ bool Judge::SetUp(Strand& strand, bool cut) {
       Require(call.handle == handle && call.name != "FT_Open" && call.name != "FT_Close",
               rule::kSetUp,
               [&] { return "the set-up of " + HandleText(handle) + " called " + CallText(call); });
+      SetUpStep(steps, call);
       failed = call.status != d2xx::kOk ? &call : nullptr;
       continue;
     }
@@ -488,10 +494,43 @@ bool Judge::SetUp(Strand& strand, bool cut) {
     TakeBox(strand, FailureBoxOf(*failed), rule::kSetUp);
     return false;
   }
+  WholeSetUp(steps);
   TakeBox(strand, expected::kBanner, rule::kSetUp);
   interface_ = handle;
   startCode_ = 0;
   return true;
+}
+
+// Takes `call` as the next step of a set-up: the call the first whole set-up made there.
+void Judge::SetUpStep(std::vector<const fakes::DriverCall*>& steps, const fakes::DriverCall& call) {
+  const std::size_t step = steps.size();
+  steps.push_back(&call);
+  if (setUpCalls_.empty()) {
+    return; // none was whole yet
+  }
+  Require(step < setUpCalls_.size() && call.name == setUpCalls_[step].first &&
+              call.args == setUpCalls_[step].second,
+          rule::kSameSetUp, [&] {
+            return "call " + std::to_string(step) + " of the set-up is " + CallText(call) +
+                   (step < setUpCalls_.size()
+                        ? " where an open's made " + setUpCalls_[step].first + " there"
+                        : " where an open's had ended");
+          });
+}
+
+// A set-up made every call of its steps: as many as the first whole one, which it becomes if
+// it is the first.
+void Judge::WholeSetUp(const std::vector<const fakes::DriverCall*>& steps) {
+  if (setUpCalls_.empty()) {
+    for (const fakes::DriverCall* call : steps) {
+      setUpCalls_.emplace_back(call->name, call->args);
+    }
+    return;
+  }
+  Require(steps.size() == setUpCalls_.size(), rule::kSameSetUp, [&] {
+    return "a whole set-up made " + std::to_string(steps.size()) + " calls where an open's made " +
+           std::to_string(setUpCalls_.size()) + ", up to " + setUpCalls_.back().first;
+  });
 }
 
 // ---- The sender
@@ -693,10 +732,9 @@ void Judge::Burst(const fuzz::Burst& burst, const Outcome& outcome) {
   if (burst.writers > 0 && burst.end != End::Reload) {
     Frame kept{};
     rig_.library->CopyFrame(kept.data());
-    int writer = 0;
-    int sequence = 0;
-    Require(ReadBurstFrame(kept, writer, sequence) && writer < burst.writers &&
-                sequence == burst.updates - 1,
+    BurstFrameId id;
+    Require(ReadBurstFrame(kept, id) && id.burst == rig_.Bursts() && id.writer < burst.writers &&
+                id.sequence == burst.updates - 1,
             rule::kFrames,
             [&] { return "after the burst the library keeps a frame that is no writer's last"; });
     frame_ = kept;
@@ -786,31 +824,32 @@ void Judge::FreePauses(std::size_t count, const std::vector<std::int32_t>& rates
 }
 
 // Every frame of the burst is the one from before it, until some writer's replaces it, or one
-// whole frame of a writer, each writer's in their order; the start codes follow theirs.
+// whole frame of a writer of this burst, each writer's in their order; the start codes follow
+// theirs. The frame from before may itself be an earlier burst's: that burst's number tells it
+// from this one's, so that once replaced it may not come back.
 void Judge::FreeFrames(std::size_t count, const std::vector<std::uint8_t>& startCodes,
                        const Frame& before, const fuzz::Burst& burst) {
   Require(records_.frames.size() >= count, rule::kFrames,
           [&] { return "fewer frames on the line than slot writes"; });
   std::vector<int> lastSequence(static_cast<std::size_t>(burst.writers), -1);
-  int writer = 0;
-  int sequence = 0;
-  const bool beforeIsBurstFrame = ReadBurstFrame(before, writer, sequence);
   bool beforeStillInForce = true;
   std::size_t codeAt = 0;
   for (std::size_t k = 0; k < count; ++k) {
     const fakes::SentFrame& frame = records_.frames[framesJudged_++];
     const std::string where = "frame " + std::to_string(k + 1) + " of the burst";
-    const bool isBurstFrame = ReadBurstFrame(frame.slots, writer, sequence) &&
-                              writer < burst.writers && sequence < burst.updates;
-    if (frame.slots == before && (beforeStillInForce || beforeIsBurstFrame)) {
-      // the frame from before the burst, not yet replaced
+    BurstFrameId id;
+    const bool isBurstFrame = ReadBurstFrame(frame.slots, id) && id.burst == rig_.Bursts() &&
+                              id.writer < burst.writers && id.sequence < burst.updates;
+    if (frame.slots == before) {
+      Require(beforeStillInForce, rule::kFrames,
+              [&] { return where + " is the frame from before the burst, after a newer one"; });
     } else if (isBurstFrame) {
-      int& last = lastSequence[static_cast<std::size_t>(writer)];
-      Require(sequence >= last, rule::kFrames, [&] {
-        return where + " carries writer " + std::to_string(writer) + "'s frame " +
-               std::to_string(sequence) + " after its frame " + std::to_string(last);
+      int& last = lastSequence[static_cast<std::size_t>(id.writer)];
+      Require(id.sequence >= last, rule::kFrames, [&] {
+        return where + " carries writer " + std::to_string(id.writer) + "'s frame " +
+               std::to_string(id.sequence) + " after its frame " + std::to_string(last);
       });
-      last = sequence;
+      last = id.sequence;
       beforeStillInForce = false;
     } else {
       Fail(rule::kFrames,

@@ -7,7 +7,9 @@
 // code and rate the setters confirmed, the frame last handed over, and where the sender waits.
 //
 // The exact order and arguments of the line's set-up are pinned by the open and close tests
-// (tests/driver-core); here a set-up is any calls on the handle its open gave out.
+// (tests/driver-core); here a set-up is an open and calls on the handle it gave out, and every
+// set-up makes the calls of the first whole one of the run (an open's, since a reconnect needs
+// a sender), in their order and with their arguments, up to where it fails or is stopped.
 #ifndef LUMIVAR_FUZZ_CORE_RULES_H
 #define LUMIVAR_FUZZ_CORE_RULES_H
 
@@ -17,6 +19,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core_records.h"
@@ -101,6 +104,8 @@ private:
   void HostUnload(const Outcome& outcome);
   std::int32_t Close(Strand& strand, bool onHost);
   bool SetUp(Strand& strand, bool cut);
+  void SetUpStep(std::vector<const fakes::DriverCall*>& steps, const fakes::DriverCall& call);
+  void WholeSetUp(const std::vector<const fakes::DriverCall*>& steps);
   std::int32_t OpenAndStart(Strand& host);
   void Turn(Strand& strand, int answer, bool cut);
   void Pass(Strand& strand, std::size_t from, bool cut);
@@ -140,6 +145,8 @@ private:
   std::uint8_t startCode_ = 0;
   std::int32_t rate_ = 30;
   Frame frame_{};
+  // The first whole set-up's calls, as names and arguments: every set-up after it makes them.
+  std::vector<std::pair<std::string, std::vector<std::uint32_t>>> setUpCalls_;
   SenderAt at_ = SenderAt::None;
   bool passFailed_ = false; // the pass before the sender's pause had a failed write, or none
   bool driverUsable_ = true;

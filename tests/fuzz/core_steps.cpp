@@ -156,28 +156,32 @@ std::string DescribeBurst(const Burst& burst) {
   return text + ", then " + kEnds[static_cast<int>(burst.end)];
 }
 
-Frame BurstFrame(int writer, int sequence) {
+Frame BurstFrame(const BurstFrameId& id) {
   Frame frame{};
   frame[0] = kBurstMark[0];
   frame[1] = kBurstMark[1];
-  frame[2] = static_cast<std::uint8_t>(writer);
-  frame[3] = static_cast<std::uint8_t>(sequence);
-  std::uint64_t state =
-      static_cast<std::uint64_t>(writer) << 32 | static_cast<std::uint32_t>(sequence);
-  for (std::size_t i = 4; i < kSlots; i += sizeof(std::uint64_t)) {
+  frame[2] = static_cast<std::uint8_t>(id.writer);
+  frame[3] = static_cast<std::uint8_t>(id.sequence);
+  frame[4] = static_cast<std::uint8_t>(id.burst);
+  frame[5] = static_cast<std::uint8_t>(id.burst >> 8);
+  std::uint64_t state = static_cast<std::uint64_t>(static_cast<std::uint16_t>(id.burst)) << 48 |
+                        static_cast<std::uint64_t>(static_cast<std::uint8_t>(id.writer)) << 32 |
+                        static_cast<std::uint32_t>(id.sequence);
+  for (std::size_t i = 6; i < kSlots; i += sizeof(std::uint64_t)) {
     const std::uint64_t bytes = Mix(state);
     std::memcpy(&frame[i], &bytes, std::min(sizeof bytes, kSlots - i));
   }
   return frame;
 }
 
-bool ReadBurstFrame(const Frame& frame, int& writer, int& sequence) {
+bool ReadBurstFrame(const Frame& frame, BurstFrameId& id) {
   if (frame[0] != kBurstMark[0] || frame[1] != kBurstMark[1]) {
     return false;
   }
-  writer = frame[2];
-  sequence = frame[3];
-  return BurstFrame(writer, sequence) == frame;
+  id.writer = frame[2];
+  id.sequence = frame[3];
+  id.burst = frame[4] | frame[5] << 8;
+  return BurstFrame(id) == frame;
 }
 
 } // namespace fuzz

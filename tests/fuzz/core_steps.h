@@ -98,11 +98,20 @@ std::string DescribeFrame(const std::optional<Frame>& frame);
 std::string DescribeBurst(const Burst& burst);
 const char* StopperName(Stopper stopper);
 
-// The frame that writer `writer` hands over as its `sequence`th in a burst: a header naming
-// both, then bytes made from them, so that a frame made of parts of two is always told apart.
-Frame BurstFrame(int writer, int sequence);
-// Whether `frame` is one that BurstFrame makes; its writer and sequence if so.
-bool ReadBurstFrame(const Frame& frame, int& writer, int& sequence);
+// Which frame of which burst: the run's bursts are numbered from 1, so that no burst hands
+// over a frame that an earlier one did.
+struct BurstFrameId {
+  int burst = 0;
+  int writer = 0;
+  int sequence = 0;
+};
+
+// The frame that writer `id.writer` hands over as its `id.sequence`th in burst `id.burst`: a
+// header naming the three, then bytes made from them, so that a frame made of parts of two is
+// always told apart.
+Frame BurstFrame(const BurstFrameId& id);
+// Whether `frame` is one that BurstFrame makes; which one if so.
+bool ReadBurstFrame(const Frame& frame, BurstFrameId& id);
 
 } // namespace fuzz
 
