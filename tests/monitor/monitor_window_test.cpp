@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -95,12 +97,12 @@ TEST_F(MonitorWindow, ChannelsBeyondAShortFrameAreNotInIt) {
 }
 
 // How the rate is worked out from the frames the looks saw is tested on its own
-// (frame_rate_test.cpp, line_view_test.cpp);
-// how close the window's figure comes to the line's on a busy machine, the benchmark
-// measures (bench/monitor_rate_bench.cpp). Here the figure only has to be of the line's
-// order: between a quarter and four times what the line carried over the same time, wide
-// enough for a loaded machine and narrow enough to catch a figure of the wrong scale.
+// (frame_rate_test.cpp, line_view_test.cpp). Here the window's one figure, read once the
+// monitor has looked for well over a second, must be within a quarter of the line's own
+// count over the same second: the frames the device counted from a second before the reading
+// to the reading, taken from the counts this test keeps every few milliseconds.
 TEST_F(MonitorWindow, FramesPerSecondFollowTheSenderAndBothReadoutsTellWhenItStops) {
+  using Clock = std::chrono::steady_clock;
   std::atomic<bool> sending{true};
   std::thread sender([&] {
     while (sending) {
@@ -108,24 +110,31 @@ TEST_F(MonitorWindow, FramesPerSecondFollowTheSenderAndBothReadoutsTellWhenItSto
     }
   });
   ASSERT_TRUE(device.WaitForFrames(4, std::chrono::seconds(10)));
-  const auto start = std::chrono::steady_clock::now();
-  const std::uint64_t framesAtStart = device.ReadCounters().framesTotal;
-  std::string shown;
-  double lineRate = 0;
-  const bool follows = WaitFor([&] {
-    shown = monitor.Text(Readout::FramesPerSecond);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    if (elapsed < std::chrono::seconds(1)) {
-      return false; // the monitor's figure spans about a second of looks
+  std::vector<std::pair<Clock::time_point, std::uint64_t>> counts;
+  const auto countFor = [&](std::chrono::milliseconds span) {
+    const auto until = Clock::now() + span;
+    while (Clock::now() < until) {
+      counts.emplace_back(Clock::now(), device.ReadCounters().framesTotal);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    lineRate = static_cast<double>(device.ReadCounters().framesTotal - framesAtStart) /
-               elapsed.count();
-    const std::optional<double> perSecond = NumberIn(shown);
-    return perSecond && *perSecond >= lineRate / 4 && *perSecond <= lineRate * 4;
-  });
+  };
+  countFor(std::chrono::milliseconds(2000));
+  const std::string shown = monitor.Text(Readout::FramesPerSecond);
   sending = false;
   sender.join();
-  EXPECT_TRUE(follows) << "shows " << shown << " frames/s, the line carried " << lineRate;
+
+  // The line's rate over the second before the reading: the monitor's window is its looks of
+  // the last second, the newest at most a tenth of a second before the reading.
+  const auto [readAt, framesAtReading] = counts.back();
+  const auto windowStart = std::find_if(counts.begin(), counts.end(), [&](const auto& count) {
+    return count.first >= readAt - std::chrono::seconds(1);
+  });
+  const std::chrono::duration<double> span = readAt - windowStart->first;
+  const double lineRate = static_cast<double>(framesAtReading - windowStart->second) / span.count();
+  const std::optional<double> perSecond = NumberIn(shown);
+  ASSERT_TRUE(perSecond.has_value()) << "shows " << shown;
+  EXPECT_LT(std::abs(*perSecond - lineRate), lineRate / 4)
+      << "shows " << shown << " frames/s, the line carried " << lineRate;
   EXPECT_TRUE(monitor.WaitForText(Readout::FramesPerSecond, "0.0"));
   EXPECT_TRUE(monitor.WaitForText(Readout::FramePeriod, lumivar::monitor::kNothing))
       << "a period beside a line that stopped";
