@@ -61,7 +61,7 @@ MonitorProcess::MonitorProcess(const std::string& arguments, const std::string& 
                                       nullptr, &startup, &process_);
   CloseHandle(nowhere);
   if (!started) {
-    drive::ReportProblem("cannot start " + command);
+    drive::ReportProblem("cannot start " + command + ": error " + std::to_string(GetLastError()));
     return;
   }
   WaitForWindow();

@@ -67,7 +67,8 @@ TesterProcess::TesterProcess(const std::string& folder, const std::string& curre
   if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       (currentFolder.empty() ? folder : currentFolder).c_str(), &startup,
                       &process_)) {
-    drive::ReportProblem("the tester does not start: " + command);
+    drive::ReportProblem("the tester does not start: " + command + ": error " +
+                         std::to_string(GetLastError()));
     return;
   }
   WaitForWindow();
