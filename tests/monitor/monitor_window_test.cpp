@@ -125,7 +125,8 @@ TEST_F(MonitorWindow, FramesPerSecondFollowTheSenderAndBothReadoutsTellWhenItSto
 
   // The line's rate over the second before the reading: the monitor's window is its looks of
   // the last second, the newest at most a tenth of a second before the reading.
-  const auto [readAt, framesAtReading] = counts.back();
+  const Clock::time_point readAt = counts.back().first;
+  const std::uint64_t framesAtReading = counts.back().second;
   const auto windowStart = std::find_if(counts.begin(), counts.end(), [&](const auto& count) {
     return count.first >= readAt - std::chrono::seconds(1);
   });
