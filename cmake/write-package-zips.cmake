@@ -1,7 +1,8 @@
 # Run by CPack once it has installed both builds into its staging folder: writes the release
 # ZIP, <name>.zip, and the debug ZIP, <name>-debug.zip, which holds the .debug files that
 # cmake/split-debug-info.sh left beside the binaries, in the same folders, so that unzipped
-# over the release package each lands beside its binary. Both ZIPs come out byte for byte the
+# over the release package each lands beside its binary, and the licence, which covers them
+# as it covers the package. Both ZIPs come out byte for byte the
 # same wherever they are made: their entries in sorted order, files only, every one with the
 # same time (SOURCE_DATE_EPOCH if set, else the time of the sources' last commit) and the same
 # permissions, and no extra fields (Info-ZIP's -X), which would carry owners and the access
@@ -24,7 +25,7 @@ file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${staged}" "${staged}/*
 list(SORT files)
 set(debug_files "${files}")
 list(FILTER files EXCLUDE REGEX "\\.debug$")
-list(FILTER debug_files INCLUDE REGEX "\\.debug$")
+list(FILTER debug_files INCLUDE REGEX "(^LICENSE|\\.debug)$")
 list(TRANSFORM files PREPEND "${staged}/" OUTPUT_VARIABLE paths)
 list(TRANSFORM debug_files PREPEND "${staged}/" OUTPUT_VARIABLE debug_paths)
 execute_process(COMMAND chmod 0644 ${paths} ${debug_paths} COMMAND_ERROR_IS_FATAL ANY)
