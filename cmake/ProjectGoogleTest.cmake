@@ -6,18 +6,27 @@ add_subdirectory("${LUMIVAR_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest"
 
 include(GoogleTest)
 
+# The order CTest starts tests in, highest cost first. A test that runs alone goes first of all:
+# CTest starts nothing while such a test waits for the running ones to end, so one met later
+# would idle the whole run until then. The long ones follow, so that the short ones fill the
+# processors beside them; the rest take the costs CTest measured in the last run.
+set(LUMIVAR_ALONE_TEST_PROPERTIES RUN_SERIAL TRUE COST 1000000)
+set(LUMIVAR_LONG_TEST_PROPERTIES COST 100000)
+
 # Registers a GoogleTest program with CTest, one CTest case per test. Windows programs are
 # listed and run through Wine (the cross-compiling emulator) when CTest runs, not at build
-# time, so building needs no display. Options: TIMEOUT <seconds> (default 120) and SERIAL,
-# for long runs that should have the machine to themselves.
+# time, so building needs no display. Options: TIMEOUT <seconds> (default 120); ALONE, for
+# tests that need the display to themselves; LONG, for runs of minutes.
 function(lumivar_add_gtest target)
-  cmake_parse_arguments(PARSE_ARGV 1 option "SERIAL" "TIMEOUT" "")
+  cmake_parse_arguments(PARSE_ARGV 1 option "ALONE;LONG" "TIMEOUT" "")
   if(NOT option_TIMEOUT)
     set(option_TIMEOUT 120)
   endif()
   set(properties TIMEOUT ${option_TIMEOUT})
-  if(option_SERIAL)
-    list(APPEND properties RUN_SERIAL TRUE)
+  if(option_ALONE)
+    list(APPEND properties ${LUMIVAR_ALONE_TEST_PROPERTIES})
+  elseif(option_LONG)
+    list(APPEND properties ${LUMIVAR_LONG_TEST_PROPERTIES})
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

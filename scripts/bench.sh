@@ -8,8 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/setup.sh"
 
 ensure_packages || exit 1
-build_win32 || exit 1
-build_win64 || exit 1
+build_tree win32 || exit 1
+build_tree win64 || exit 1
 start_wine_session || exit 1
 status=0
 for build in "$win32_build" "$win64_build"; do

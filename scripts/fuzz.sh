@@ -20,7 +20,7 @@ if [ ! -d "$root/tests/fuzz/corpus/$name" ] || ! [[ $seconds =~ ^[0-9]+$ ]]; the
 fi
 
 ensure_packages || exit 1
-build_native_one native-fuzz || exit 1
+build_tree native-fuzz || exit 1
 
 work="$build_root/fuzz-runs/$name"
 mkdir -p "$work/corpus"

@@ -7,8 +7,8 @@ source "$root/scripts/lib/setup.sh"
 
 ensure_packages || exit 1
 fetch_npm_packages || exit 1
-build_win32 || exit 1
-build_win64 || exit 1
+build_tree win32 || exit 1
+build_tree win64 || exit 1
 rm -f "$build_root"/package/Lumivar-*.zip
 (cd "$win64_build" && cpack >/dev/null) || exit 1
 ls "$build_root"/package/Lumivar-*.zip

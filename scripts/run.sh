@@ -18,8 +18,8 @@ source "$root/scripts/lib/setup.sh"
 
 ensure_packages || exit 1
 case ${1:-win32} in
-  win32) build=$win32_build; build_win32 || exit 1 ;;
-  win64) build=$win64_build; build_win64 || exit 1 ;;
+  win32) build=$win32_build; build_tree win32 || exit 1 ;;
+  win64) build=$win64_build; build_tree win64 || exit 1 ;;
   *) echo "usage: run.sh [win32|win64]"; exit 2 ;;
 esac
 

@@ -1,64 +1,171 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native tests under AddressSanitizer and
-# ThreadSanitizer, with the fuzzers replaying their corpus, then a clang build of them all in
-# which each fuzzer makes a short libFuzzer run, then the Windows tests under Wine, of the
-# 32-bit build and of the 64-bit one, in one 64-bit Wine prefix. Ends with
-# the runners' summaries, the fuzzers' counts of inputs, and the time each phase took.
+# ThreadSanitizer, with the fuzzers replaying their corpus, a clang build of them all in which
+# each fuzzer makes a short libFuzzer run, and the Windows tests under Wine, of the 32-bit build
+# and of the 64-bit one, each in a Wine session of its own. Ends with the runners' summaries,
+# the fuzzers' counts of inputs, and the time each phase took.
 # Arguments, if any, go to every CTest run (for example -R BoxRobot to run only some tests).
 # LUMIVAR_BUILD_DIR chooses another build folder (default: build/ in the repository).
+#
+# The phases run at once where they can, with what waits for them first: the Windows builds,
+# and meanwhile the Wine sessions; then the Windows suites, which spend most of their time
+# waiting on windows and frames, beside the native builds and suites and the static checks.
+# What only keeps the processors busy (compiling, the static checks) runs at a lower priority
+# than the tests, so that it takes what they leave.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/setup.sh"
 
-# timed <phase> <command...>: runs the command and keeps how long it took, for the end.
-phase_times=()
-timed() {
-  local phase=$1 started=$SECONDS; shift
-  "$@"
+logs="$build_root/logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+ctest_arguments=("$@")
+
+# phase <name> <command...>: runs the command with its output in the phase's log, and keeps
+# how long it took and whether it passed.
+phase() {
+  local name=$1 started=$SECONDS; shift
+  "$@" >"$logs/$name.log" 2>&1
   local rc=$?
-  phase_times+=("time $phase: $((SECONDS - started)) s")
-  return $rc
+  echo "time $name: $((SECONDS - started)) s" >"$logs/$name.time"
+  echo "$rc" >"$logs/$name.rc"
+  return "$rc"
 }
-print_phase_times() {
-  echo
-  echo "== time per phase"
-  printf '%s\n' "${phase_times[@]}" "time total: $SECONDS s"
+passed() { [ "$(cat "$logs/$1.rc" 2>/dev/null)" = 0 ]; }
+
+# A phase's log: a suite's whole, the end of any other that failed.
+is_test_phase() { [[ $1 == native-* || $1 == win32 || $1 == win64 || $1 == *"static checks" ]]; }
+show_phase() {
+  local name=$1
+  if is_test_phase "$name"; then
+    echo "== tests: $name"
+    cat "$logs/$name.log"
+  elif passed "$name"; then
+    echo "== $name: done"
+  else
+    echo "== $name: failed"
+    tail -n 80 "$logs/$name.log"
+  fi
 }
-# A phase that fails ends the command, with the times so far.
-stop_after_failed_phase() {
-  print_phase_times
-  exit 1
+
+# run_suite <build> [ctest selection...]: one build's tests, its fuzzers' counts kept beside.
+run_suite() {
+  local dir="$build_root/$1"; shift
+  ctest --test-dir "$dir" -j "$(jobs)" --output-on-failure --timeout 300 "$@" \
+    "${ctest_arguments[@]}" </dev/null
+  local rc=$?
+  grep -hE '^fuzz_[a-z_]+: [0-9]+ inputs' "$dir/Testing/Temporary/LastTest.log" 2>/dev/null
+  return "$rc"
+}
+run_tests() { run_suite "$1" -LE static; }
+run_static_checks() { run_suite "$1/static-checks"; }
+
+# in_background <command...>: started, to be waited for at the end (the virtual displays, also
+# this shell's children, are not).
+background=()
+in_background() { "$@" & background+=($!); }
+# at_priority <niceness> <command...>: in the background, below the tests' priority.
+at_priority() {
+  local niceness=$1; shift
+  (renice -n "$niceness" -p "$BASHPID" >/dev/null && "$@") &
+  background+=($!)
+}
+
+configure_trees() {
+  local name pids=() status=0
+  for name in "$@"; do configure_tree "$name" & pids+=($!); done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  return "$status"
+}
+
+# build_trees_at_once <name>...: the builds at once, the processors shared among them.
+build_trees_at_once() {
+  export LUMIVAR_BUILD_JOBS=$(( ($(jobs) + $# - 1) / $# ))
+  local name pids=()
+  for name in "$@"; do phase "build $name" build_tree "$name" & pids+=($!); done
+  wait "${pids[@]}"
+}
+
+# native_build_and_tests <name>: the build below the tests' priority, then its tests.
+native_build_and_tests() {
+  local name=$1
+  (renice -n 10 -p "$BASHPID" >/dev/null && phase "build $name" build_tree "$name")
+  passed "build $name" && phase "$name" run_tests "$name"
+}
+
+# The two Windows suites' sessions: the 64-bit one on the base prefix, made under its display;
+# the 32-bit one on a copy of it.
+declare -A session_display session_prefix=([win64]=$base_wine_prefix [win32]=$build_root/wineprefix-win32)
+ready_wine_sessions() {
+  local name
+  for name in win64 win32; do
+    export DISPLAY=${session_display[$name]} WINEPREFIX=${session_prefix[$name]}
+    ready_wine_prefix && warm_up_wine_server || return 1
+  done
+}
+in_wine_session() {
+  local name=$1; shift
+  export DISPLAY=${session_display[$name]} WINEPREFIX=${session_prefix[$name]}
+  "$@"
 }
 
 install_packages() { ensure_packages && fetch_npm_packages; }
-timed packages install_packages || stop_after_failed_phase
-for name in "${native_builds[@]}"; do
-  timed "build $name" build_native_one "$name" || stop_after_failed_phase
-done
-timed "build win32" build_win32 || stop_after_failed_phase
-timed "build win64" build_win64 || stop_after_failed_phase
-timed "wine session" start_wine_session || stop_after_failed_phase
+phase packages install_packages
+show_phase packages
+passed packages || { cat "$logs"/*.time; exit 1; }
 
-summary=()
+windows_builds=(win32 win64)
+phase configure configure_trees "${native_builds[@]}" "${windows_builds[@]}" ||
+  { show_phase configure; exit 1; }
+# The static checks read the compile database, which the configuration wrote: they start now,
+# at the lowest priority.
+for name in native-address "${windows_builds[@]}"; do
+  at_priority 15 phase "$name static checks" run_static_checks "$name"
+done
+for name in "${windows_builds[@]}"; do
+  start_virtual_display "session_display[$name]" || exit 1
+  started_prefixes+=("${session_prefix[$name]}")
+done
+phase "wine session" ready_wine_sessions &
+wine_sessions=$!
+
+build_trees_at_once "${windows_builds[@]}"
+wait "$wine_sessions"
+if passed "build win32" && passed "build win64" && passed "wine session"; then
+  for name in "${windows_builds[@]}"; do
+    in_background phase "$name" in_wine_session "$name" run_tests "$name"
+  done
+fi
+# The native builds, each followed by its tests, beside the Windows suites.
+export LUMIVAR_BUILD_JOBS=$(( ($(jobs) + ${#native_builds[@]} - 1) / ${#native_builds[@]} ))
+for name in "${native_builds[@]}"; do
+  in_background native_build_and_tests "$name"
+done
+wait "${background[@]}"
+
+phases=(packages configure)
+for name in "${native_builds[@]}" "${windows_builds[@]}"; do phases+=("build $name"); done
+phases+=("wine session")
+for name in native-address "${windows_builds[@]}"; do phases+=("$name static checks"); done
+phases+=("${native_builds[@]}" "${windows_builds[@]}")
+
 failed=0
-run_suite() {
-  local name=$1 dir=$2; shift 2
-  echo "== tests: $name"
-  local log="$dir/ctest.log"
-  ctest --test-dir "$dir" -j "$(jobs)" --output-on-failure --timeout 300 "$@" </dev/null | tee "$log"
-  local rc=${PIPESTATUS[0]}
-  summary+=("$name: $(grep -E 'tests passed|tests failed' "$log" | tail -n 1)")
-  local count
-  while read -r count; do summary+=("  $count"); done < <(
-    grep -hE '^fuzz_[a-z_]+: [0-9]+ inputs' "$dir/Testing/Temporary/LastTest.log" 2>/dev/null)
-  [ "$rc" -eq 0 ] || failed=1
-}
-for name in "${native_builds[@]}"; do timed "$name" run_suite "$name" "$build_root/$name" "$@"; done
-timed win32 run_suite win32 "$win32_build" "$@"
-timed win64 run_suite win64 "$win64_build" "$@"
+for name in "${phases[@]:1}"; do
+  [ -f "$logs/$name.rc" ] || { echo "== $name: not run, for a phase it needs failed"; failed=1; continue; }
+  show_phase "$name"
+  passed "$name" || failed=1
+done
 
 echo
 echo "== summary"
-printf '%s\n' "${summary[@]}"
-print_phase_times
+for name in "${phases[@]}"; do
+  is_test_phase "$name" || continue
+  [ -f "$logs/$name.log" ] || continue
+  echo "$name: $(grep -E 'tests passed|tests failed' "$logs/$name.log" | tail -n 1)"
+  grep -E '^fuzz_[a-z_]+: [0-9]+ inputs' "$logs/$name.log" | sed 's/^/  /'
+done
+echo
+echo "== time per phase"
+for name in "${phases[@]}"; do cat "$logs/$name.time" 2>/dev/null; done
+echo "time total: $SECONDS s"
 exit $failed

@@ -35,32 +35,27 @@ ensure_packages() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
-# configure_and_build <folder> [cmake options...]
-configure_and_build() {
-  local dir=$1; shift
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir.configure.log" 2>&1 ||
-      { cat "$dir.configure.log"; return 1; }
-  fi
-  cmake --build "$dir" -j "$(jobs)" -- --no-print-directory
-}
-
-build_win32() {
-  configure_and_build "$win32_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake"
-}
-
-build_win64() {
-  configure_and_build "$win64_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake"
-}
-
-# build_native_one <name>: one of native_builds.
-build_native_one() {
-  local name=$1
+# The builds, by name: native_builds, win32 and win64, each in $build_root/<name>. Configuring
+# again brings a tree's tests and compile database up to date before anything reads them;
+# build_tree compiles with LUMIVAR_BUILD_JOBS jobs (default: every core).
+configure_tree() {
+  local name=$1 dir="$build_root/$1"
+  local options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
   case $name in
-    native-fuzz) CC=clang CXX=clang++ configure_and_build "$build_root/$name" \
-                   -DLUMIVAR_SANITIZER=address -DLUMIVAR_FUZZ=ON ;;
-    *) configure_and_build "$build_root/$name" -DLUMIVAR_SANITIZER="${name#native-}" ;;
+    win32) options+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake") ;;
+    win64) options+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake") ;;
+    native-fuzz) options+=(-DLUMIVAR_SANITIZER=address -DLUMIVAR_FUZZ=ON
+                           -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+    native-*) options+=(-DLUMIVAR_SANITIZER="${name#native-}") ;;
+    *) echo "no build named $name"; return 1 ;;
   esac
+  cmake -S "$root" -B "$dir" "${options[@]}" >"$dir.configure.log" 2>&1 ||
+    { cat "$dir.configure.log"; return 1; }
+}
+
+build_tree() {
+  { [ -f "$build_root/$1/CMakeCache.txt" ] || configure_tree "$1"; } &&
+    cmake --build "$build_root/$1" -j "${LUMIVAR_BUILD_JOBS:-$(jobs)}" -- --no-print-directory
 }
 
 # Windows Node.js of both bitnesses and koffi (the Node host's FFI) with its prebuilt Windows
@@ -110,27 +105,49 @@ unpack_npm_package() {
     tar xzf "$node_host_dir/tarballs/$name-$version.tgz" -C "$node_host_dir/$name" --strip-components=1
 }
 
-# A virtual X display and a persistent wineserver for this command's whole run; both are
-# ended when the command exits, however it exits, so nothing keeps its output open.
+# Wine sessions: each a virtual X display of its own and a persistent wineserver on a prefix
+# of its own, so that two sessions' windows, foreground and boxes never meet. Every session
+# started is ended when the command exits, however it exits, so nothing keeps its output open.
+# The prefix in $build_root/wineprefix is made once; another session's prefix is a copy of it.
+base_wine_prefix="$build_root/wineprefix"
+xvfb_pids=()
+started_prefixes=()
+export WINEDEBUG=-all
+
+# start_wine_session: one session on the base prefix, exported for the command's programs.
 start_wine_session() {
-  export WINEPREFIX="$build_root/wineprefix" WINEDEBUG=-all
-  trap stop_wine_session EXIT
-  start_virtual_display || return 1
-  ensure_wine_prefix
-  ensure_prefix_says_windows_10 || return 1
-  warm_up_wine_server
+  local display
+  start_virtual_display display || return 1
+  export DISPLAY=$display WINEPREFIX=$base_wine_prefix
+  started_prefixes+=("$WINEPREFIX")
+  ready_wine_prefix && warm_up_wine_server
 }
 
-# Xvfb on a free display of its own choosing, which it writes into a fifo once it listens.
+# start_virtual_display <variable>: Xvfb on a free display of its own choosing, which it writes
+# into a fifo once it listens; the display's name goes into the variable.
 start_virtual_display() {
-  local fifo="$build_root/.xvfb-display"
-  rm -f "$fifo"; mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >"$build_root/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local display
-  read -r -t 30 display <"$fifo" || { echo "Xvfb did not start"; cat "$build_root/xvfb.log"; return 1; }
+  local -n display_name=$1
+  [ ${#xvfb_pids[@]} -gt 0 ] || trap stop_wine_sessions EXIT
+  local fifo log
+  fifo=$(mktemp -u "$build_root/.xvfb-display.XXXXXX")
+  log="$build_root/xvfb.${#xvfb_pids[@]}.log"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
+  xvfb_pids+=($!)
+  local number
+  read -r -t 30 number <"$fifo" || { echo "Xvfb did not start"; cat "$log"; rm -f "$fifo"; return 1; }
   rm -f "$fifo"
-  export DISPLAY=":$display"
+  display_name=":$number"
+}
+
+# ready_wine_prefix: the exported WINEPREFIX, made if it is not there yet (the base prefix, under
+# the display exported) or copied from the base prefix, which must be ready by then.
+ready_wine_prefix() {
+  if [ "$WINEPREFIX" = "$base_wine_prefix" ]; then
+    ensure_wine_prefix && ensure_prefix_says_windows_10
+  elif [ ! -f "$WINEPREFIX/.lumivar-windows-10" ]; then
+    rm -rf "$WINEPREFIX" && cp -a "$base_wine_prefix" "$WINEPREFIX"
+  fi
 }
 
 # One 64-bit prefix runs the 32-bit and the 64-bit programs alike. A prefix of an earlier,
@@ -154,14 +171,6 @@ set_wine_registry() {
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 }
 
-# A server that stays up between programs keeps their starts fast. Wine's own background
-# processes are started now, with no output attached: started later by a test, they would
-# inherit its output pipe and keep it open after the test has ended.
-warm_up_wine_server() {
-  wineserver -p
-  wine cmd /c exit </dev/null >/dev/null 2>&1
-}
-
 # Windows Node.js refuses to start on the Windows 7 that a new prefix says it is; it takes
 # Windows 10. Set once per prefix, in one made before this step too.
 ensure_prefix_says_windows_10() {
@@ -170,11 +179,22 @@ ensure_prefix_says_windows_10() {
   touch "$WINEPREFIX/.lumivar-windows-10"
 }
 
-stop_wine_session() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
-  if [ -n "${xvfb_pid:-}" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+# A server that stays up between programs keeps their starts fast. Wine's own background
+# processes are started now, with no output attached: started later by a test, they would
+# inherit its output pipe and keep it open after the test has ended. For the session exported.
+warm_up_wine_server() {
+  wineserver -p
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+stop_wine_sessions() {
+  local prefix pid
+  for prefix in "${started_prefixes[@]}"; do
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null
+  done
+  for pid in "${xvfb_pids[@]}"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   return 0
 }

@@ -22,7 +22,8 @@ copy_sources() {
 }
 
 # build_again <win32|win64>: configured as the first build of that name, the copy's own
-# toolchain file in place of the first's; the package's install builds nothing more.
+# toolchain file in place of the first's; the package's install builds nothing more. It
+# compiles below the other tests' priority, beside which it runs.
 build_again() {
   local name=$1 cache=$builds/$1/CMakeCache.txt
   local build_type toolchain
@@ -31,7 +32,7 @@ build_again() {
   if ! cmake -S "$second/source" -B "$second/build/$name" -DCMAKE_BUILD_TYPE="$build_type" \
          -DCMAKE_TOOLCHAIN_FILE="$second/source/${toolchain#"$source"/}" \
          -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >"$second/$name.log" 2>&1 ||
-     ! cmake --build "$second/build/$name" --target release_binaries -j "$jobs" \
+     ! nice -n 10 cmake --build "$second/build/$name" --target release_binaries -j "$jobs" \
          >>"$second/$name.log" 2>&1; then
     cat "$second/$name.log"
     return 1
