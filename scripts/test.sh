@@ -16,6 +16,17 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/setup.sh"
 
+# Stopped (by Ctrl-C, or a runner's time limit), it stops everything it started, however deep,
+# before its sessions end.
+end_descendants() {
+  local child
+  for child in $(pgrep -P "$1"); do
+    end_descendants "$child"
+    kill "$child" 2>/dev/null
+  done
+}
+trap 'end_descendants $$; exit 130' INT TERM
+
 logs="$build_root/logs"
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -120,7 +131,7 @@ phase configure configure_trees "${native_builds[@]}" "${windows_builds[@]}" ||
 # The static checks read the compile database, which the configuration wrote: they start now,
 # at the lowest priority.
 for name in native-address "${windows_builds[@]}"; do
-  at_priority 15 phase "$name static checks" run_static_checks "$name"
+  at_priority 19 phase "$name static checks" run_static_checks "$name"
 done
 for name in "${windows_builds[@]}"; do
   start_virtual_display "session_display[$name]" || exit 1
