@@ -4,6 +4,15 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory("${LUMIVAR_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
 
+# The test programs' own code, and GoogleTest's, is compiled for debugging rather than for
+# speed: at -O2 their templates and expectations take a third longer to compile, and nothing a
+# test checks runs in it. What they test (the library, the virtual interface, the programs) is
+# compiled as it ships, in targets of its own.
+set(LUMIVAR_TEST_CODE_OPTIMIZATION -Og)
+foreach(googletest_target gtest gtest_main gmock gmock_main)
+  target_compile_options(${googletest_target} PRIVATE ${LUMIVAR_TEST_CODE_OPTIMIZATION})
+endforeach()
+
 include(GoogleTest)
 
 # The order CTest starts tests in, highest cost first. A test that runs alone goes first of all:
@@ -28,6 +37,7 @@ function(lumivar_add_gtest target)
   elseif(option_LONG)
     list(APPEND properties ${LUMIVAR_LONG_TEST_PROPERTIES})
   endif()
+  target_compile_options(${target} PRIVATE ${LUMIVAR_TEST_CODE_OPTIMIZATION})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120

@@ -36,16 +36,20 @@ TEST(ExamplesTest, TheCExampleRunsOnTheVirtualInterfaceAndEndsOnItsLastLevels) {
   lumivar::tests::ExpectTheLastFrameBeforeTheCloseToCarry(run, 255, 0);
 }
 
-// What the library's own header says each export takes, in bytes of arguments.
+// What the library's own header says each export takes, in bytes of arguments. Only the
+// declarations' types are read: the test program does not link the library.
 template <typename... Args> std::size_t ArgumentBytes(std::int32_t(LUMIVAR_CALL*)(Args...)) {
   return (std::size_t{0} + ... + sizeof(Args));
 }
+#define LUMIVAR_ARGUMENT_BYTES(name) ArgumentBytes(static_cast<decltype(&::name)>(nullptr))
 
 const std::map<std::string, std::size_t>& ExportsFromTheHeader() {
   static const std::map<std::string, std::size_t> exports = {
-      {"Lumivar", ArgumentBytes(&::Lumivar)},       {"CloseDmx", ArgumentBytes(&::CloseDmx)},
-      {"UpdateDmx", ArgumentBytes(&::UpdateDmx)},   {"SetDmxRate", ArgumentBytes(&::SetDmxRate)},
-      {"SetStartCode", ArgumentBytes(&::SetStartCode)},
+      {"Lumivar", LUMIVAR_ARGUMENT_BYTES(Lumivar)},
+      {"CloseDmx", LUMIVAR_ARGUMENT_BYTES(CloseDmx)},
+      {"UpdateDmx", LUMIVAR_ARGUMENT_BYTES(UpdateDmx)},
+      {"SetDmxRate", LUMIVAR_ARGUMENT_BYTES(SetDmxRate)},
+      {"SetStartCode", LUMIVAR_ARGUMENT_BYTES(SetStartCode)},
   };
   return exports;
 }
