@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
+#include <stdexcept>
 #include <utility>
 
 namespace lumivar::boxrobot {
@@ -78,14 +78,20 @@ bool NoneOpen(const std::vector<TrackedBox>& boxes) {
 void OpenThisThreadsMessageQueue() { MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT); }
 
 // One watcher thread polls the process's windows; the record list is shared with the test's
-// threads under one lock. Buttons are pressed only with that lock held, so each box is
+// threads under one lock. The thread is the system's, not the C++ library's: the MinGW runtime
+// keeps a record of each of its threads once ended (about 900 bytes) and, at times, an event of
+// its lock, and the soaks, which renew the robot between their readings, would count them. Buttons are pressed only with that lock held, so each box is
 // pressed at most once, whoever presses it. Reading a new box (which may send it a message)
 // is done with the lock released.
 class BoxRobot::Watcher {
 public:
   Watcher(std::vector<Answer> script, Answer otherwise, Millis timeBound, DWORD processId)
       : script_(std::move(script)), otherwise_(otherwise), timeBound_(timeBound),
-        processId_(processId), start_(Clock::now()), thread_([this] { Run(); }) {
+        processId_(processId), start_(Clock::now()),
+        thread_(CreateThread(nullptr, 0, &Watcher::RunThread, this, 0, nullptr)) {
+    if (thread_ == nullptr) {
+      throw std::runtime_error("the box robot's thread did not start");
+    }
     // The first look at the windows is the watcher thread's first window call, with which the
     // system sets up its windowing for the process (under Wine it loads the display driver,
     // megabytes of it, and reads registry keys). Waited for here, it lands before anything the
@@ -96,13 +102,17 @@ public:
     }
   }
 
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+
   ~Watcher() {
     {
       std::lock_guard<Lock> hold(lock_);
       stopping_ = true;
       stopDeadline_ = Clock::now() + kCloseOnStop;
     }
-    thread_.join();
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
   }
 
   std::vector<BoxRecord> Boxes() const {
@@ -147,12 +157,17 @@ public:
   }
 
 private:
+  static DWORD WINAPI RunThread(LPVOID watcher) {
+    static_cast<Watcher*>(watcher)->Run();
+    return 0;
+  }
+
   void Run() {
     // Its first wait would otherwise be for the reply to the first message it sends a box.
     OpenThisThreadsMessageQueue();
     do {
       Poll();
-      std::this_thread::sleep_for(kPollInterval);
+      Sleep(static_cast<DWORD>(kPollInterval.count()));
     } while (!Finished());
   }
 
@@ -244,7 +259,7 @@ private:
   Clock::time_point stopDeadline_;
 
   // Last, so that it starts after everything it uses.
-  std::thread thread_;
+  const HANDLE thread_;
 };
 
 BoxRobot::BoxRobot(std::vector<Answer> script, Answer otherwise, Millis timeBound)
