@@ -110,10 +110,11 @@ declare -A session_display session_prefix=([win64]=$base_wine_prefix [win32]=$bu
 ready_wine_sessions() {
   local name
   for name in win64 win32; do
-    export DISPLAY=${session_display[$name]} WINEPREFIX=${session_prefix[$name]}
-    ready_wine_prefix && warm_up_wine_server || return 1
+    in_wine_session "$name" ready_wine_prefix && in_wine_session "$name" warm_up_wine_server ||
+      return 1
   done
 }
+# in_wine_session <name> <command...>: the command with the session exported to its programs.
 in_wine_session() {
   local name=$1; shift
   export DISPLAY=${session_display[$name]} WINEPREFIX=${session_prefix[$name]}
