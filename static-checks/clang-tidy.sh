@@ -13,6 +13,8 @@ build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${2:-}
 source "$root/static-checks/compile-database.sh"
+# The release the checks in .clang-tidy are named for, and the one the packages install.
+tidy=clang-tidy-22
 
 # The C++ library's include folders, as the build's compiler lists them.
 cxx_library_folders() {
@@ -28,19 +30,19 @@ done < <(cxx_library_folders)
 # Checks one file; prints its findings only when it has some.
 tidy_one() {
   local output
-  if output=$(clang-tidy -p "$build" --quiet "${extra[@]}" "$1" 2>&1); then return 0; fi
+  if output=$("$tidy" -p "$build" --quiet "${extra[@]}" "$1" 2>&1); then return 0; fi
   echo "== $1"
   grep -vE '^[0-9]+ (warnings?|errors?)( and [0-9]+ errors?)? generated\.$' <<<"$output"
   return 1
 }
 # xargs runs tidy_one in child shells: they get it and its arguments through the environment.
 export -f tidy_one
-export build
+export build tidy
 extra_lines=$(printf '%s\n' "${extra[@]}")
 export extra_lines
 
 mapfile -t files < <(project_files)
-echo "clang-tidy $(clang-tidy --version | sed -n 's/.*version //p'): ${#files[@]} files of $database"
+echo "clang-tidy $("$tidy" --version | sed -n 's/.*version //p'): ${#files[@]} files of $database"
 printf '%s\n' "${files[@]}" |
   xargs -d '\n' -n 1 -P "$(jobs)" bash -c 'mapfile -t extra <<<"$extra_lines"; tidy_one "$1"' _ ||
   { echo "clang-tidy: findings above"; exit 1; }

@@ -16,7 +16,7 @@ as_root() {
 # Installs the toolchain on a fresh Debian machine; a machine that has it all is left alone.
 ensure_packages() {
   local wanted=(cmake make g++ clang libclang-rt-14-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64
-                wine wine32:i386 wine64 xvfb xauth sigrok-cli clang-tidy cppcheck libstb-dev
+                wine wine32:i386 wine64 xvfb xauth sigrok-cli clang-tidy-22 cppcheck libstb-dev
                 mono-mcs zip)
   local missing=() pkg
   for pkg in "${wanted[@]}"; do

@@ -115,6 +115,7 @@ std::optional<VirtualInterfaceFrame> LastFrameBeforeTheClose(const HostRun& run)
 
 std::vector<std::string> BoxTexts(const HostRun& run) {
   std::vector<std::string> boxes;
+  boxes.reserve(run.boxes.size());
   for (const auto& box : run.boxes) boxes.push_back(box.title + " / " + box.text);
   return boxes;
 }

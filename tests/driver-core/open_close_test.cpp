@@ -111,7 +111,7 @@ class SetUpFailureTest : public CoreTest,
                          public ::testing::WithParamInterface<SetUpFailureCase> {};
 
 TEST_P(SetUpFailureTest, ShowsOnlyItsBoxAndGivesTheDeviceBack) {
-  const SetUpFailureCase c = GetParam();
+  const SetUpFailureCase& c = GetParam();
   driver().Fail(c.entryPoint, 1, c.succeedFirst);
   EXPECT_EQ(library.Lumivar(), 0);
   EXPECT_THAT(platform.BoxTexts(), ElementsAre(c.box));

@@ -51,7 +51,7 @@ void PrintTo(const SetterCase& c, std::ostream* out) { *out << c.name; }
 class SetterTest : public CoreTest, public ::testing::WithParamInterface<SetterCase> {};
 
 TEST_P(SetterTest, StoresConfirmsAndReturnsItsArgument) {
-  const SetterCase c = GetParam();
+  const SetterCase& c = GetParam();
   const std::int32_t result =
       c.startCode ? library.SetStartCode(c.argument) : library.SetDmxRate(c.argument);
   EXPECT_EQ(result, c.argument);

@@ -133,7 +133,7 @@ void PrintTo(const SetUpFailure& c, std::ostream* out) { *out << c.name; }
 class DllSetUpFailureTest : public DllTest, public ::testing::WithParamInterface<SetUpFailure> {};
 
 TEST_P(DllSetUpFailureTest, ShowsOnlyItsBoxAndGivesTheDeviceBack) {
-  const SetUpFailure c = GetParam();
+  const SetUpFailure& c = GetParam();
   device.FailAfter(c.entryPoint, c.succeedFirst, 1);
   EXPECT_EQ(dll.Lumivar(), 0);
   EXPECT_THAT(Boxes(), ElementsAre(c.box));

@@ -22,7 +22,7 @@ void PrintTo(const StartCodeCase& c, std::ostream* out) { *out << c.name; }
 class DllStartCodeTest : public DllTest, public ::testing::WithParamInterface<StartCodeCase> {};
 
 TEST_P(DllStartCodeTest, KeepsTheLowByteAndTheFramesCarryIt) {
-  const StartCodeCase c = GetParam();
+  const StartCodeCase& c = GetParam();
   OpenInterface();
   Script({Answer::Ok});
   EXPECT_EQ(dll.SetStartCode(c.argument), c.argument);
@@ -59,7 +59,7 @@ void PrintTo(const RateCase& c, std::ostream* out) { *out << c.name; }
 class DllRateTest : public DllTest, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(DllRateTest, ThePauseFollowsEveryFrame) {
-  const RateCase c = GetParam();
+  const RateCase& c = GetParam();
   OpenInterface();
   Script({Answer::Ok});
   EXPECT_EQ(dll.SetDmxRate(c.rate), c.rate);

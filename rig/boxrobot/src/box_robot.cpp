@@ -118,6 +118,7 @@ public:
   std::vector<BoxRecord> Boxes() const {
     std::lock_guard<Lock> hold(lock_);
     std::vector<BoxRecord> records;
+    records.reserve(boxes_.size());
     for (const TrackedBox& box : boxes_) {
       records.push_back(box.record);
     }

@@ -26,6 +26,7 @@ std::vector<std::string> ExportedNames(HMODULE module) {
   const auto* exports = DirectoryOf<IMAGE_EXPORT_DIRECTORY>(module, IMAGE_DIRECTORY_ENTRY_EXPORT);
   const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
   std::vector<std::string> result;
+  result.reserve(exports->NumberOfNames);
   for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
     result.emplace_back(reinterpret_cast<const char*>(base + names[i]));
   }
