@@ -36,10 +36,17 @@ ensure_packages() {
 jobs() { nproc 2>/dev/null || echo 2; }
 
 # The builds, by name: native_builds, win32 and win64, each in $build_root/<name>. Configuring
-# again brings a tree's tests and compile database up to date before anything reads them;
+# brings a tree's tests and compile database up to date before anything reads them;
 # build_tree compiles with LUMIVAR_BUILD_JOBS jobs (default: every core).
+# A tree configured before is configured again only when one of its CMake files changed, as its
+# build would do: each configuration rewrites the files that hold the test programs' lists of
+# tests, and CTest would then run every test program once more, under Wine, to list them again.
 configure_tree() {
   local name=$1 dir="$build_root/$1"
+  if [ -f "$dir/Makefile" ]; then
+    in_configure_log "$dir" cmake --build "$dir" --target cmake_check_build_system
+    return
+  fi
   local options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
   case $name in
     win32) options+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake") ;;
@@ -49,8 +56,12 @@ configure_tree() {
     native-*) options+=(-DLUMIVAR_SANITIZER="${name#native-}") ;;
     *) echo "no build named $name"; return 1 ;;
   esac
-  cmake -S "$root" -B "$dir" "${options[@]}" >"$dir.configure.log" 2>&1 ||
-    { cat "$dir.configure.log"; return 1; }
+  in_configure_log "$dir" cmake -S "$root" -B "$dir" "${options[@]}"
+}
+# in_configure_log <tree> <command...>: the command's output kept beside the tree, shown if it fails.
+in_configure_log() {
+  local log="$1.configure.log"; shift
+  "$@" >"$log" 2>&1 || { cat "$log"; return 1; }
 }
 
 build_tree() {
