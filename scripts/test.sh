@@ -110,8 +110,7 @@ declare -A session_display session_prefix=([win64]=$base_wine_prefix [win32]=$bu
 ready_wine_sessions() {
   local name
   for name in win64 win32; do
-    in_wine_session "$name" ready_wine_prefix && in_wine_session "$name" warm_up_wine_server ||
-      return 1
+    in_wine_session "$name" ready_wine_session || return 1
   done
 }
 # in_wine_session <name> <command...>: the command with the session exported to its programs.

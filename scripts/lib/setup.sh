@@ -131,8 +131,11 @@ start_wine_session() {
   start_virtual_display display || return 1
   export DISPLAY=$display WINEPREFIX=$base_wine_prefix
   started_prefixes+=("$WINEPREFIX")
-  ready_wine_prefix && warm_up_wine_server
+  ready_wine_session
 }
+
+# ready_wine_session: the exported session's prefix made ready and its server started.
+ready_wine_session() { ready_wine_prefix && warm_up_wine_server; }
 
 # start_virtual_display <variable>: Xvfb on a free display of its own choosing, which it writes
 # into a fifo once it listens; the display's name goes into the variable.

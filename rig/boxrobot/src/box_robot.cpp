@@ -78,11 +78,12 @@ bool NoneOpen(const std::vector<TrackedBox>& boxes) {
 void OpenThisThreadsMessageQueue() { MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT); }
 
 // One watcher thread polls the process's windows; the record list is shared with the test's
-// threads under one lock. The thread is the system's, not the C++ library's: the MinGW runtime
-// keeps a record of each of its threads once ended (about 900 bytes) and, at times, an event of
-// its lock, and the soaks, which renew the robot between their readings, would count them. Buttons are pressed only with that lock held, so each box is
-// pressed at most once, whoever presses it. Reading a new box (which may send it a message)
-// is done with the lock released.
+// threads under one lock. Buttons are pressed only with that lock held, so each box is pressed
+// at most once, whoever presses it. Reading a new box (which may send it a message) is done
+// with the lock released.
+// The thread is the system's, not the C++ library's: the MinGW runtime keeps a record of each
+// of its threads once ended (about 900 bytes) and, at times, an event of its lock, and the
+// soaks, which renew the robot between their readings, would count them.
 class BoxRobot::Watcher {
 public:
   Watcher(std::vector<Answer> script, Answer otherwise, Millis timeBound, DWORD processId)
