@@ -60,8 +60,8 @@ int main() {
   std::printf("(e) %d frames sent back to back:\n", kFrames);
   // A control call takes 250 us of line time, a byte 44 us.
   PrintFigure("break", breakUs, "250 us: the break-off call");
-  PrintFigure("mark after break", markAfterBreakUs, "none: the start code's write begins it");
-  PrintFigure("period", periodUs, "23072 us: two control calls and 513 bytes");
+  PrintFigure("mark after break", markAfterBreakUs, "100 us: the start code's USB transfer");
+  PrintFigure("period", periodUs, "23272 us: two control calls, two transfers and 513 bytes");
 
   const auto first = device.ReadCall(firstCall);
   const auto last = device.ReadCall(lastCall);

@@ -9,13 +9,16 @@
  *
  * Times are nanoseconds on the stand-in's line clock, counted from the moment the DLL was
  * loaded. The line clock is the time each call occupies on the line, not how long the call
- * happened to take: a call enters at the clock's reading (or when the line is free again, if
- * later), lasts its line time and is recorded with exactly that exit time.
+ * happened to take: a call enters at the clock's reading, takes the line when it is free
+ * (for FT_Write, no sooner than its bytes' USB transfer time after entry), lasts its line
+ * time and is recorded with exactly that exit time.
  *
  * How long things take on the line:
  *  - FT_Write of n bytes takes n character times at the line settings then in force; a
  *    character is 1 start bit + data bits + a parity bit (if any) + stop bits, at the baud
- *    rate. At 250000 baud 8N2 that is 44 us a byte.
+ *    rate. At 250000 baud 8N2 that is 44 us a byte. The bytes' USB transfer comes first
+ *    (VI_WRITE_TRANSFER_NS): the first byte's start bit is at least that long after the call
+ *    entered.
  *  - Every other call, and every call that fails, takes the control-call time (250 us unless
  *    set otherwise).
  *  - Before any set-up the line runs at the power-on defaults: 9600 baud, 8 data bits, 1 stop
@@ -67,6 +70,7 @@ enum VirtualInterfaceEntryPoint {
 #define VI_WRITES_KEPT 4096      /* the latest write chunks kept */
 #define VI_WRITE_CHUNK_BYTES 512 /* a longer write is kept as several chunks */
 #define VI_CALL_ARGUMENTS 4      /* the most arguments an entry point has */
+#define VI_WRITE_TRANSFER_NS 100000u /* an FT_Write's USB transfer, before its bytes' line time */
 
 /* VirtualInterfaceFrame.flags */
 #define VI_FRAME_BREAK_ENDED 0x1u    /* breakLengthNs is known */
@@ -111,7 +115,7 @@ typedef struct VirtualInterfaceWrite {
 typedef struct VirtualInterfaceCall {
   uint64_t number;  /* 0 for the first call since the last reset */
   uint64_t entryNs; /* the clock when the call entered */
-  uint64_t exitNs;  /* entry (or the line being free, if later) plus the call's line time */
+  uint64_t exitNs;  /* the call took the line (see above), plus its line time */
   /* The clock when the call really handed control back to its caller: a little after exitNs,
    * by however late the system's wait ended; 0 while the call is still in progress. */
   uint64_t returnNs;

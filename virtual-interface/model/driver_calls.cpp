@@ -16,10 +16,11 @@ public:
   CallInProgress(VirtualInterfaceCall& record, Nanoseconds& lineFreeAt)
       : record_(record), lineFreeAt_(lineFreeAt) {}
 
-  // Takes `length` of line time from the call's entry, or from the end of the previous
-  // call's line time if that is later (the line carries one thing at a time). Once a call.
-  LineSpan TakeLineTime(Nanoseconds length) {
-    const Nanoseconds start = std::max(record_.entryNs, lineFreeAt_);
+  // Takes `length` of line time from `delay` after the call's entry, or from the end of the
+  // previous call's line time if that is later (the line carries one thing at a time). Once a
+  // call.
+  LineSpan TakeLineTime(Nanoseconds length, Nanoseconds delay = 0) {
+    const Nanoseconds start = std::max(record_.entryNs + delay, lineFreeAt_);
     lineFreeAt_ = start + length;
     record_.exitNs = lineFreeAt_;
     tookLineTime_ = true;
@@ -194,7 +195,9 @@ d2xx::Status VirtualInterface::FT_Write(d2xx::Handle handle, const void* buffer,
                       handle, [&](CallInProgress& call) {
                         if (buffer == nullptr && bytesToWrite > 0) return d2xx::kIoError;
                         const Nanoseconds length = LineTimeOf(recording_.settings, bytesToWrite);
-                        line_.Carry(call.Record().number, call.TakeLineTime(length).start,
+                        const Nanoseconds start =
+                            call.TakeLineTime(length, kWriteTransferTime).start;
+                        line_.Carry(call.Record().number, start,
                                     recording_.settings, static_cast<const std::uint8_t*>(buffer),
                                     bytesToWrite);
                         call.Record().result = bytesToWrite;

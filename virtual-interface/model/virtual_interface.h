@@ -34,6 +34,10 @@
 namespace virtual_interface {
 
 constexpr Nanoseconds kDefaultControlCallTime = 250'000;
+// A write's bytes reach the chip through a USB bulk transfer before the chip can shift them
+// out: on a full-speed bus about a tenth of a millisecond, at the soonest. After a break the
+// line marks through the transfer, so no caller sees a shorter mark after break than this.
+constexpr Nanoseconds kWriteTransferTime = VI_WRITE_TRANSFER_NS;
 
 class VirtualInterface {
 public:

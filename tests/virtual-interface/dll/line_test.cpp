@@ -13,7 +13,8 @@ namespace virtual_interface::testing {
 namespace {
 
 constexpr std::uint64_t kControlCallNs = 250 * kMicrosecondNs;
-constexpr std::uint64_t kSlotsWriteNs = 22'528 * kMicrosecondNs; // 512 bytes of 44 us
+// The bytes' USB transfer, then 512 bytes of 44 us.
+constexpr std::uint64_t kSlotsWriteNs = VI_WRITE_TRANSFER_NS + 22'528 * kMicrosecondNs;
 
 class VirtualInterfaceDllLine : public DllTest {};
 
@@ -38,8 +39,9 @@ TEST_F(VirtualInterfaceDllLine, DmxFrameIsRecordedWithItsTiming) {
   EXPECT_EQ(frame.slotCount, 512u);
   EXPECT_TRUE(std::equal(slots.begin(), slots.end(), frame.slots));
   EXPECT_GE(frame.breakLengthNs, kControlCallNs);
-  EXPECT_GE(frame.periodNs,
-            kControlCallNs + 44 * kMicrosecondNs + kSlotsWriteNs + kControlCallNs);
+  EXPECT_GE(frame.markAfterBreakNs, VI_WRITE_TRANSFER_NS);
+  EXPECT_GE(frame.periodNs, kControlCallNs + VI_WRITE_TRANSFER_NS + 44 * kMicrosecondNs +
+                                kSlotsWriteNs + kControlCallNs);
 
   const std::optional<Call> slotsWrite = LastCallOf(VI_FT_Write);
   ASSERT_TRUE(slotsWrite);

@@ -43,12 +43,13 @@ TEST_F(VirtualInterfaceModelFrames, FrameIsRecordedWithItsTiming) {
   // The break begins as FT_SetBreakOn's time has elapsed and ends as FT_SetBreakOff's has.
   EXPECT_EQ(frame.breakStartNs, breakOnEntered + kControlCallTime);
   EXPECT_EQ(frame.breakLengthNs, kPauseAfterBreakEdge + kControlCallTime);
-  EXPECT_EQ(frame.markAfterBreakNs, kPauseAfterBreakEdge);
+  EXPECT_EQ(frame.markAfterBreakNs, kPauseAfterBreakEdge + kWriteTransferTime);
   EXPECT_EQ(frame.startCode, 0);
   EXPECT_EQ(frame.slotCount, 512u);
   EXPECT_TRUE(std::equal(first.begin(), first.end(), frame.slots));
+  // Each of the two writes waits out its bytes' transfer before they reach the line.
   const Nanoseconds breakToBreak = kPauseAfterBreakEdge + kControlCallTime + kPauseAfterBreakEdge +
-                                   513 * kDmxByteTime + kControlCallTime;
+                                   2 * kWriteTransferTime + 513 * kDmxByteTime + kControlCallTime;
   EXPECT_EQ(frame.periodNs, breakToBreak);
   EXPECT_EQ(frame.flags, VI_FRAME_BREAK_ENDED | VI_FRAME_HAS_START_CODE | VI_FRAME_COMPLETE);
 
@@ -62,15 +63,15 @@ TEST_F(VirtualInterfaceModelFrames, FrameIsRecordedWithItsTiming) {
 TEST_F(VirtualInterfaceModelFrames, WriteIsKeptWithTheTimeOfEachByte) {
   Send(0, SlotPattern(3));
   const VirtualInterfaceCall slotsWrite = LastCall();
-  EXPECT_EQ(slotsWrite.exitNs - slotsWrite.entryNs, 22'528 * kMicrosecond);
+  EXPECT_EQ(slotsWrite.exitNs - slotsWrite.entryNs, kWriteTransferTime + 22'528 * kMicrosecond);
 
   const VirtualInterfaceWrite chunk = WriteRecord(1);
   EXPECT_EQ(chunk.call, slotsWrite.number);
-  EXPECT_EQ(chunk.startNs, slotsWrite.entryNs);
+  EXPECT_EQ(chunk.startNs, slotsWrite.entryNs + kWriteTransferTime);
   EXPECT_EQ(chunk.byteCount, 512u);
   EXPECT_EQ(chunk.bytes[511], SlotPattern(3)[511]);
   EXPECT_EQ(chunk.startNs + VirtualInterfaceLineTimeNs(chunk.baudRate, chunk.bitsPerCharacter, 100),
-            slotsWrite.entryNs + 100 * kDmxByteTime);
+            chunk.startNs + 100 * kDmxByteTime);
 }
 
 TEST_F(VirtualInterfaceModelFrames, OneWriteOfStartCodeAndSlotsSpansChunks) {
@@ -82,6 +83,8 @@ TEST_F(VirtualInterfaceModelFrames, OneWriteOfStartCodeAndSlotsSpansChunks) {
   Write(bytes);
 
   const VirtualInterfaceFrame frame = Frame(0);
+  EXPECT_EQ(frame.markAfterBreakNs, kWriteTransferTime)
+      << "the line marks while the bytes written at once after the break are on their way";
   EXPECT_EQ(frame.startCode, 0);
   EXPECT_EQ(frame.slotCount, 600u) << "every slot is counted";
   EXPECT_EQ(frame.slots[0], 1);
@@ -91,7 +94,7 @@ TEST_F(VirtualInterfaceModelFrames, OneWriteOfStartCodeAndSlotsSpansChunks) {
   const VirtualInterfaceWrite rest = WriteRecord(1);
   EXPECT_EQ(rest.byteCount, 601u - VI_WRITE_CHUNK_BYTES);
   EXPECT_EQ(rest.bytes[0], bytes[VI_WRITE_CHUNK_BYTES]);
-  EXPECT_EQ(rest.startNs, start + VI_WRITE_CHUNK_BYTES * kDmxByteTime);
+  EXPECT_EQ(rest.startNs, start + kWriteTransferTime + VI_WRITE_CHUNK_BYTES * kDmxByteTime);
 }
 
 TEST_F(VirtualInterfaceModelFrames, BytesBeforeTheFirstBreakBelongToNoFrame) {
@@ -113,7 +116,7 @@ TEST_F(VirtualInterfaceModelFrames, BytesWrittenInBreakNeverReachTheLine) {
   EXPECT_EQ(WriteRecord(0).flags, VI_WRITE_LOST_IN_BREAK);
   EXPECT_EQ(frame.startCode, 0);
   EXPECT_EQ(frame.slotCount, 1u);
-  EXPECT_EQ(frame.markAfterBreakNs, kPauseAfterBreakEdge);
+  EXPECT_EQ(frame.markAfterBreakNs, kPauseAfterBreakEdge + kWriteTransferTime);
 }
 
 TEST_F(VirtualInterfaceModelFrames, RepeatedBreakCallsDoNotSplitTheBreak) {

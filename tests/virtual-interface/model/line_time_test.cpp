@@ -1,5 +1,6 @@
-// How long a write takes on the line: the character time per byte at the settings set so
-// far (start bit + data bits + parity bit + stop bits, at the baud rate).
+// How long a write takes on the line: its bytes' USB transfer, then the character time per
+// byte at the settings set so far (start bit + data bits + parity bit + stop bits, at the baud
+// rate).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,8 +42,9 @@ TEST_P(LineTime, WriteTakesTheCharacterTimeOfEveryByte) {
   ASSERT_EQ(device->FT_Write(handle, bytes.data(), 512, &written), d2xx::kOk);
 
   const VirtualInterfaceCall call = LastCall();
-  EXPECT_EQ(call.exitNs - call.entryNs, GetParam().writeOf512Bytes);
-  EXPECT_EQ(host.Now() - entered, GetParam().writeOf512Bytes) << "the call waited it out";
+  const Nanoseconds lineTime = kWriteTransferTime + GetParam().writeOf512Bytes;
+  EXPECT_EQ(call.exitNs - call.entryNs, lineTime);
+  EXPECT_EQ(host.Now() - entered, lineTime) << "the call waited it out";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -51,9 +51,8 @@ protected:
 };
 
 TEST_F(VirtualInterfaceModelLogicCapture, AFrameComesOutAsBreakMarkAndCharacters) {
-  // The fake host's clock moves only with line time; holding break-off's caller makes the
-  // sender's next call, and so the start code, come 12 us after the break.
-  device->SetHold(EntryPoint::FT_SetBreakOff, 12 * kMicrosecond);
+  // The fake host's clock moves only with line time: the marks after the break and after the
+  // start code are the transfer times of the two writes.
   const d2xx::Handle handle = OpenForDmx(*device);
   Slots slots{};
   slots[0] = 0xFF;
@@ -64,11 +63,12 @@ TEST_F(VirtualInterfaceModelLogicCapture, AFrameComesOutAsBreakMarkAndCharacters
   const std::vector<LevelRun> runs = Runs(kept.samples);
   ASSERT_GE(runs.size(), 8u);
   const std::uint64_t breakSamples = kDefaultControlCallTime * kSampleRate / 1'000'000'000;
+  const std::uint64_t transferSamples = kWriteTransferTime * kSampleRate / 1'000'000'000;
   const std::vector<LevelRun> expected = {
       {0, breakSamples},         // the break, from break-on's end to break-off's
-      {1, 48},                   // the mark after break, 12 us
+      {1, transferSamples},      // the mark after break
       {0, kSamplesPerBit * 9},   // start code 0: start bit and eight zeros
-      {1, kSamplesPerBit * 2},   // its two stop bits
+      {1, kSamplesPerBit * 2 + transferSamples}, // its two stop bits, then the mark
       {0, kSamplesPerBit},       // slot 1 (0xFF): start bit
       {1, kSamplesPerBit * 10},  // eight ones and two stop bits
       {0, kSamplesPerBit},       // slot 2 (0x01): start bit
