@@ -6,143 +6,23 @@
 // the sender gives it up at its first pause for the timed wait. On every path, a pause lasts
 // at least DmxRate ms, a rate of 0 or less means
 // none, and a stop ends even the longest pause at once and leaves nothing behind. What the
-// library asked of the system is read from its calls, routed through its import table, in one
-// record in the order they were made: the tick is raised before the first pause and lowered
-// after the last.
+// library asked of the system is read from its timer calls (timer_calls.h): the tick is
+// raised before the first pause and lowered after the last.
 #include <windows.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <initializer_list>
-#include <mutex>
 #include <tuple>
-
-#include <mmsystem.h> // after windows.h, which it needs
 
 #include "dll_fixture.h"
 #include "footprint_check.h"
-#include "module_tables.h"
+#include "timer_calls.h"
 
 namespace {
 
 using ::testing::ElementsAreArray;
 using lumivar::footprint::Footprint;
-
-// Where the sender pauses. The last two are a timer that the system made but then would not
-// arm, or would not wait on: the sender gives it up for the timed wait.
-enum class PausePath { OnTheTimer, TimedWait, ArmFails, TimerWaitFails };
-
-const char* NameOf(PausePath path) {
-  static const char* const names[] = {"OnTheTimer", "TimedWait", "ArmFails", "TimerWaitFails"};
-  return names[static_cast<int>(path)];
-}
-void PrintTo(PausePath path, std::ostream* out) { *out << NameOf(path); }
-
-// CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, the system's value.
-constexpr DWORD kHighResolutionTimer = 0x00000002;
-
-// A timer due time of this many 100 ns units counts from now: -10,000 is one millisecond.
-constexpr LONGLONG RelativeDueTime(std::int32_t milliseconds) {
-  return -10'000LL * milliseconds;
-}
-
-// A call the library made of the system's timers, with its one argument that matters: the
-// flags of CreateWaitableTimerExW, the due time of SetWaitableTimer, the timeout of a
-// WaitForSingleObject, the period of timeBeginPeriod and timeEndPeriod; none for a
-// WaitForMultipleObjects on the timer.
-enum class TimerCallKind { CreateTimer, ArmTimer, WaitOnTheTimer, TimedWait, RaiseTick, LowerTick };
-
-const char* NameOf(TimerCallKind kind) {
-  static const char* const names[] = {"CreateWaitableTimerExW", "SetWaitableTimer",
-                                      "WaitForMultipleObjects", "WaitForSingleObject",
-                                      "timeBeginPeriod",        "timeEndPeriod"};
-  return names[static_cast<int>(kind)];
-}
-
-struct TimerCall {
-  TimerCallKind kind;
-  LONGLONG argument = 0;
-  bool operator==(const TimerCall& other) const {
-    return kind == other.kind && argument == other.argument;
-  }
-};
-void PrintTo(const TimerCall& call, std::ostream* out) {
-  *out << NameOf(call.kind) << "(" << call.argument << ")";
-}
-
-// What the library asked of the system's timers, in the order it asked. The sender calls in
-// while the test reads, hence the lock.
-struct TimerCalls {
-  PausePath path = PausePath::OnTheTimer;
-  std::vector<TimerCall> calls;
-  std::vector<HANDLE> timers; // made for the library, to tell its waits on them from others
-};
-TimerCalls timerCalls;
-std::mutex timerCallsLock;
-
-decltype(&CreateWaitableTimerExW) systemCreateWaitableTimerExW = nullptr;
-decltype(&SetWaitableTimer) systemSetWaitableTimer = nullptr;
-decltype(&WaitForMultipleObjects) systemWaitForMultipleObjects = nullptr;
-decltype(&WaitForSingleObject) systemWaitForSingleObject = nullptr;
-decltype(&timeBeginPeriod) systemTimeBeginPeriod = nullptr;
-decltype(&timeEndPeriod) systemTimeEndPeriod = nullptr;
-
-// Records the call and gives the path the test runs.
-PausePath Record(TimerCallKind kind, LONGLONG argument) {
-  const std::lock_guard<std::mutex> held(timerCallsLock);
-  timerCalls.calls.push_back({kind, argument});
-  return timerCalls.path;
-}
-
-HANDLE WINAPI RecordedCreateWaitableTimerExW(LPSECURITY_ATTRIBUTES attributes, LPCWSTR name,
-                                             DWORD flags, DWORD access) {
-  if (Record(TimerCallKind::CreateTimer, flags) == PausePath::TimedWait) {
-    SetLastError(ERROR_INVALID_PARAMETER); // what a system without the flag answers
-    return nullptr;
-  }
-  const HANDLE timer = systemCreateWaitableTimerExW(attributes, name, flags, access);
-  const std::lock_guard<std::mutex> held(timerCallsLock);
-  timerCalls.timers.push_back(timer);
-  return timer;
-}
-BOOL WINAPI RecordedSetWaitableTimer(HANDLE timer, const LARGE_INTEGER* due, LONG period,
-                                     PTIMERAPCROUTINE routine, LPVOID argument, BOOL resume) {
-  if (Record(TimerCallKind::ArmTimer, due->QuadPart) == PausePath::ArmFails) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  return systemSetWaitableTimer(timer, due, period, routine, argument, resume);
-}
-bool IsATimerMade(const HANDLE* handles, DWORD count) {
-  const std::lock_guard<std::mutex> held(timerCallsLock);
-  return std::any_of(handles, handles + count, [](HANDLE handle) {
-    return std::find(timerCalls.timers.begin(), timerCalls.timers.end(), handle) !=
-           timerCalls.timers.end();
-  });
-}
-// Only the waits on a timer are the pause's: the library waits on other handles too.
-DWORD WINAPI RecordedWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL all,
-                                            DWORD milliseconds) {
-  if (IsATimerMade(handles, count) &&
-      Record(TimerCallKind::WaitOnTheTimer, 0) == PausePath::TimerWaitFails) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return WAIT_FAILED;
-  }
-  return systemWaitForMultipleObjects(count, handles, all, milliseconds);
-}
-DWORD WINAPI RecordedWaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  Record(TimerCallKind::TimedWait, milliseconds);
-  return systemWaitForSingleObject(handle, milliseconds);
-}
-MMRESULT WINAPI RecordedTimeBeginPeriod(UINT period) {
-  Record(TimerCallKind::RaiseTick, period);
-  return systemTimeBeginPeriod(period);
-}
-MMRESULT WINAPI RecordedTimeEndPeriod(UINT period) {
-  Record(TimerCallKind::LowerTick, period);
-  return systemTimeEndPeriod(period);
-}
 
 // What a sender that ran and stopped, having paused `pauses` times at `rate`, asked of the
 // system on `path`, in order. It asks for one high-resolution timer. On the timer it arms it
@@ -177,49 +57,18 @@ std::vector<TimerCall> DueTimerCalls(PausePath path, std::int32_t rate, std::siz
   return due;
 }
 
-// Routes the library's calls of `function` through `recorded`, keeping the system's in `system`.
-template <typename Function>
-void RouteImport(HMODULE library, const char* dll, const char* function, Function recorded,
-                 Function& system) {
-  void* replacement = nullptr;
-  std::memcpy(&replacement, &recorded, sizeof replacement);
-  void* const original = ReplaceImport(library, dll, function, replacement);
-  ASSERT_NE(original, nullptr) << "Lumivar.dll imports no " << function << " from " << dll;
-  std::memcpy(&system, &original, sizeof system);
-}
-
 int TimerHandles() { return Footprint::Now().HandlesOfType("Timer"); }
 
 class PauseTest : public DllTest {
 protected:
   // From now on the library's timer calls are recorded, and answered as `path` has them.
-  void RecordTimerCalls(PausePath path) {
-    {
-      const std::lock_guard<std::mutex> held(timerCallsLock);
-      timerCalls = {};
-      timerCalls.path = path;
-    }
-    const HMODULE library = dll.Module();
-    RouteImport(library, "KERNEL32.dll", "CreateWaitableTimerExW",
-                &RecordedCreateWaitableTimerExW, systemCreateWaitableTimerExW);
-    RouteImport(library, "KERNEL32.dll", "SetWaitableTimer", &RecordedSetWaitableTimer,
-                systemSetWaitableTimer);
-    RouteImport(library, "KERNEL32.dll", "WaitForMultipleObjects",
-                &RecordedWaitForMultipleObjects, systemWaitForMultipleObjects);
-    RouteImport(library, "KERNEL32.dll", "WaitForSingleObject", &RecordedWaitForSingleObject,
-                systemWaitForSingleObject);
-    RouteImport(library, "WINMM.dll", "timeBeginPeriod", &RecordedTimeBeginPeriod,
-                systemTimeBeginPeriod);
-    RouteImport(library, "WINMM.dll", "timeEndPeriod", &RecordedTimeEndPeriod,
-                systemTimeEndPeriod);
-  }
+  void RecordTimerCalls(PausePath path) { ::RecordTimerCalls(dll.Module(), path); }
 
   // Once a sender has run and stopped: it paused `pauses` times or more, and its calls, in
   // their order, are those due for as many pauses. Gives the number of pauses it made.
   static std::size_t ExpectOneSenderPausedOn(PausePath path, std::int32_t rate,
                                              std::size_t pauses) {
-    const std::lock_guard<std::mutex> held(timerCallsLock);
-    const std::vector<TimerCall>& calls = timerCalls.calls;
+    const std::vector<TimerCall> calls = RecordedTimerCalls();
     const TimerCallKind pause =
         path == PausePath::OnTheTimer ? TimerCallKind::ArmTimer : TimerCallKind::TimedWait;
     const auto made = static_cast<std::size_t>(std::count_if(

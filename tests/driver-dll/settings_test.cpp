@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "dll_fixture.h"
+#include "timer_calls.h"
 
 namespace {
 
@@ -40,12 +41,18 @@ INSTANTIATE_TEST_SUITE_P(Codes, DllStartCodeTest,
                                                          expected::kStartCodeChangedTo200}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// The pause of the default rate, which each new rate here replaces. A frame paced by it instead
-// of a shorter new pause, or by both, ends at least this much later than the line time and the
-// new pause; a frame paced by the new pause alone ends later than those only by the host's
-// scheduling, which on a loaded machine has made both frames looked at 17 ms late. The native
-// sender tests check the pause asked for to the millisecond.
-constexpr std::uint64_t kReplacedPauseNs = 30'000'000;
+// The pause of the default rate, which each new rate here replaces, as the sender arms its
+// timer for it.
+constexpr LONGLONG kDefaultPauseDue = RelativeDueTime(30);
+
+// The due times the sender armed its pause timer for so far, in order.
+std::vector<LONGLONG> PausesArmed() {
+  std::vector<LONGLONG> dues;
+  for (const TimerCall& call : RecordedTimerCalls()) {
+    if (call.kind == TimerCallKind::ArmTimer) dues.push_back(call.argument);
+  }
+  return dues;
+}
 
 struct RateCase {
   const char* name;
@@ -58,24 +65,42 @@ void PrintTo(const RateCase& c, std::ostream* out) { *out << c.name; }
 
 class DllRateTest : public DllTest, public ::testing::WithParamInterface<RateCase> {};
 
+// A frame's period shows that its pause was not shorter than the new rate. How much longer it
+// was is the host's scheduling: with both Windows suites running, two frames in a row here
+// ended 54 ms after their line time and a pause of one second, later than the default pause
+// would have made them. So what the sender paused for is read from the timer it armed: one
+// pause a frame at most, those of the default rate only after frames that began before the
+// store, and the new rate's (or none) from then on.
 TEST_P(DllRateTest, ThePauseFollowsEveryFrame) {
   const RateCase& c = GetParam();
+  RecordTimerCalls(dll.Module(), PausePath::OnTheTimer);
   OpenInterface();
   Script({Answer::Ok});
   EXPECT_EQ(dll.SetDmxRate(c.rate), c.rate);
   EXPECT_THAT(Boxes(), ElementsAre(c.box));
   const std::uint64_t from = device.ReadCounters().framesTotal;
   ASSERT_TRUE(WaitForFrames(from + 4));
-  // The frame that began after the store and the one after it were paced by the new pause:
-  // the shorter of them shows the pause without most of the scheduling delays.
-  std::uint64_t shortestNs = UINT64_MAX;
+  const std::vector<LONGLONG> pauses = PausesArmed();
+  const std::uint64_t framesBegun = device.ReadCounters().framesTotal; // read after the pauses
+
   for (const std::uint64_t number : {from + 1, from + 2}) {
     const auto frame = device.ReadFrame(number);
     ASSERT_TRUE(frame.has_value());
-    shortestNs = std::min(shortestNs, frame->periodNs);
+    EXPECT_GE(frame->periodNs, kFrameLineNs + c.pauseNs) << "frame " << number;
   }
-  EXPECT_GE(shortestNs, kFrameLineNs + c.pauseNs);
-  EXPECT_LT(shortestNs, kFrameLineNs + c.pauseNs + kReplacedPauseNs);
+  EXPECT_LE(pauses.size(), framesBegun) << "pauses, for " << framesBegun << " frames";
+  const auto firstNew = std::find_if(pauses.begin(), pauses.end(),
+                                     [](LONGLONG due) { return due != kDefaultPauseDue; });
+  EXPECT_LE(static_cast<std::uint64_t>(firstNew - pauses.begin()), from)
+      << "pauses of the default rate, for " << from << " frames begun before the store";
+  const std::vector<LONGLONG> newPauses(firstNew, pauses.end());
+  if (c.pauseNs == 0) {
+    EXPECT_THAT(newPauses, ::testing::IsEmpty()) << "a pause is made for no pause";
+  } else {
+    // Frames from, from + 1 and from + 2 have had their pauses.
+    EXPECT_GE(newPauses.size(), 3u);
+    EXPECT_THAT(newPauses, ::testing::Each(RelativeDueTime(c.rate)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
