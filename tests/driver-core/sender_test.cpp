@@ -13,12 +13,12 @@ using ::testing::ElementsAre;
 
 class SenderTest : public CoreTest {
 protected:
-  // Opens, then makes every later write fail, as when the interface is unplugged. The two
-  // write-error boxes come next, then the question.
+  // Opens, then makes every write from the next frame on fail, as when the interface is
+  // unplugged between two frames. The two write-error boxes come next, then the question.
   void OpenThenUnplug() {
     OpenInterface();
     lostHandle = reinterpret_cast<std::uintptr_t>(driver().OpenHandle());
-    driver().Unplug();
+    driver().UnplugAtTheNextBreak();
   }
   std::size_t CallsNamed(const std::string& name) {
     const std::vector<std::string> names = driver().CallNames();
@@ -77,7 +77,9 @@ TEST_F(SenderTest, ReconnectOnTheSenderThreadResetsTheStartCode) {
   library.SetStartCode(77);
   const d2xx::Handle lost = library.State().FtHandle;
   platform.Script({fakes::kOk, fakes::kOk, fakes::kHold});
-  driver().Unplug();
+  // Between two frames: unplugged between this pass's two writes, the sender would show one
+  // write-error box, and the held box would be the next one, not the question.
+  driver().UnplugAtTheNextBreak();
   ASSERT_TRUE(platform.WaitForBoxes(7));
   driver().PlugBack();
   platform.Script({fakes::kOk, fakes::kOk});

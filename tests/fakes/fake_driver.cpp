@@ -88,6 +88,7 @@ void FakeDriver::Reset() {
   openHandle_ = nullptr;
   nextHandle_ = kFirstHandle;
   unplugged_ = false;
+  unplugAtTheNextBreak_ = false;
   writeMicros_ = 200;
   callHook_ = nullptr;
   closedHandleCalls_ = 0;
@@ -102,6 +103,11 @@ void FakeDriver::Fail(const std::string& name, int count, int succeedFirst) {
 void FakeDriver::Unplug() {
   std::lock_guard<std::mutex> lock(mutex_);
   unplugged_ = true;
+}
+
+void FakeDriver::UnplugAtTheNextBreak() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  unplugAtTheNextBreak_ = true;
 }
 
 void FakeDriver::PlugBack() {
@@ -165,6 +171,10 @@ d2xx::Status FakeDriver::Record(const char* name, d2xx::Handle handle,
                                 std::vector<std::uint32_t> args) {
   calls_.push_back({name, handle, std::move(args), std::this_thread::get_id()});
   d2xx::Status& status = calls_.back().status;
+  if (unplugAtTheNextBreak_ && std::strcmp(name, "FT_SetBreakOn") == 0) {
+    unplugAtTheNextBreak_ = false;
+    unplugged_ = true;
+  }
   if (handle == nullptr || handle != openHandle_) {
     ++closedHandleCalls_;
     status = d2xx::kInvalidHandle;

@@ -42,6 +42,9 @@ public:
   // every call from then on).
   void Fail(const std::string& name, int count = 1, int succeedFirst = 0);
   void Unplug(); // every later call on the open handle but FT_Close fails, FT_Open too
+  // The same from the next FT_SetBreakOn on: the cable pulled between two frames, so that the
+  // whole of the next frame fails, both of its writes, wherever the sender is in this one.
+  void UnplugAtTheNextBreak();
   void PlugBack();
   void SetWriteMicros(int micros); // how long a 512-byte write takes
   // Runs at the start of every call, given the entry point's name, on the calling thread,
@@ -84,6 +87,7 @@ private:
   static constexpr std::uintptr_t kFirstHandle = 0x1000'8000'1000;
   std::uintptr_t nextHandle_ = kFirstHandle;
   bool unplugged_ = false;
+  bool unplugAtTheNextBreak_ = false;
   int writeMicros_ = 200;
   std::function<void(const std::string& name)> callHook_;
   std::atomic<int> callsInFlight_{0};
