@@ -197,9 +197,8 @@ d2xx::Status VirtualInterface::FT_Write(d2xx::Handle handle, const void* buffer,
                         const Nanoseconds length = LineTimeOf(recording_.settings, bytesToWrite);
                         const Nanoseconds start =
                             call.TakeLineTime(length, kWriteTransferTime).start;
-                        line_.Carry(call.Record().number, start,
-                                    recording_.settings, static_cast<const std::uint8_t*>(buffer),
-                                    bytesToWrite);
+                        line_.Carry(call.Record().number, start, recording_.settings,
+                                    static_cast<const std::uint8_t*>(buffer), bytesToWrite);
                         call.Record().result = bytesToWrite;
                         if (bytesWritten != nullptr) *bytesWritten = bytesToWrite;
                         return d2xx::kOk;
