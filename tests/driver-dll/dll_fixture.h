@@ -28,19 +28,20 @@ using lumivar::boxrobot::Outcome;
 constexpr std::uint64_t kFrameLineNs = 2 * 250'000 + 513 * 44'000;
 
 // Pulls the device out between two frames of a sending library, so that both writes of the
-// next frame fail and show their boxes. Pulled between the start code's write and the slots'
-// write, only the second would fail. Once the newest frame's slots are out and no call is
-// under way, the sender is in its pause or at least two break calls (500 us) before its next
-// write. It needs a pause to look into (the 30 ms of the default rate): with none, the sender
-// is nearly always inside a call.
+// next frame fail and show their boxes (pulled out between the start code's write and the
+// slots' write, only the second would fail). The virtual interface pulls it out as the next
+// break begins, wherever this thread was held up meanwhile; this waits for a whole frame
+// first, so that the sender is known to send, and returns once the device is out.
 inline void UnplugBetweenFrames(virtual_interface::Client& device) {
   EXPECT_TRUE(WaitFor([&] {
     const std::uint64_t frames = device.ReadCounters().framesTotal;
     const std::optional<virtual_interface::Frame> newest =
         frames > 0 ? device.ReadFrame(frames - 1) : std::nullopt;
-    return newest && newest->slotCount == 512 && !device.CallInProgress();
+    return newest && newest->slotCount == 512;
   })) << "the sender sends no whole frame";
-  device.SetDevicePresent(false);
+  device.UnplugAtTheNextBreak();
+  EXPECT_TRUE(WaitFor([&] { return device.ReadCounters().devicePresent == 0; }))
+      << "the sender begins no next frame";
 }
 
 // GoogleTest deletes its fixtures through ::testing::Test, whose destructor is public.

@@ -99,6 +99,8 @@ void Client::ClearFault(VirtualInterfaceEntryPoint entryPoint) { table_->ClearFa
 
 void Client::SetDevicePresent(bool present) { table_->SetDevicePresent(present ? 1 : 0); }
 
+void Client::UnplugAtTheNextBreak() { table_->UnplugAtTheNextBreak(); }
+
 Counters Client::ReadCounters() const {
   Counters counters{};
   table_->ReadCounters(&counters);

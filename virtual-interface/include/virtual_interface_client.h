@@ -76,6 +76,8 @@ public:
   void ClearFault(VirtualInterfaceEntryPoint entryPoint);
   // false pulls the device out (an open handle goes stale), true plugs it back in.
   void SetDevicePresent(bool present);
+  // Pulls the device out as the next FT_SetBreakOn enters: between two frames.
+  void UnplugAtTheNextBreak();
 
   // The line clock now, in the records' nanoseconds.
   std::uint64_t NowNs() const;

@@ -209,6 +209,10 @@ typedef struct VirtualInterfaceControlTable {
   /* Every call of the entry point keeps its caller `nanoseconds` longer after its line time,
    * as a slow driver would: for catching a caller in the middle of that call. 0 ends it. */
   void (*SetHoldNs)(uint32_t entryPoint, uint64_t nanoseconds);
+  /* As SetDevicePresent(0), as the next FT_SetBreakOn enters, before it is handled: the
+   * device goes between two frames, so the frame under way stays whole and every call of the
+   * next one fails, wherever its caller is now. Once; a reset cancels it. */
+  void (*UnplugAtTheNextBreak)(void);
 } VirtualInterfaceControlTable;
 
 /* The extra export. */

@@ -74,6 +74,7 @@ template <typename Work>
 d2xx::Status VirtualInterface::CallOnHandle(EntryPoint entryPoint, const CallArguments& arguments,
                                             d2xx::Handle handle, Work&& work) {
   return Call(entryPoint, arguments, [&](CallInProgress& call) -> d2xx::Status {
+    UnplugIfPlannedAt(entryPoint);
     const HandleState state = device_.StateOf(reinterpret_cast<std::uintptr_t>(handle));
     if (state == HandleState::kNotOpen) {
       call.Record().flags |= VI_CALL_HANDLE_NOT_OPEN;

@@ -9,6 +9,7 @@ bool VirtualInterface::Reset() {
   recording_.Clear();
   faults_.ClearAll();
   device_.SetPresent(true);
+  unplugAtTheNextBreak_ = false;
   controlCallTime_ = kDefaultControlCallTime;
   holds_ = {};
   return true;
@@ -53,6 +54,17 @@ void VirtualInterface::ClearFault(EntryPoint entryPoint) {
 void VirtualInterface::SetDevicePresent(bool present) {
   const Lock lock(host_);
   if (device_.SetPresent(present)) PowerOn();
+}
+
+void VirtualInterface::UnplugAtTheNextBreak() {
+  const Lock lock(host_);
+  unplugAtTheNextBreak_ = true;
+}
+
+void VirtualInterface::UnplugIfPlannedAt(EntryPoint entryPoint) {
+  if (entryPoint != EntryPoint::FT_SetBreakOn || !unplugAtTheNextBreak_) return;
+  unplugAtTheNextBreak_ = false;
+  device_.SetPresent(false);
 }
 
 void VirtualInterface::PowerOn() {

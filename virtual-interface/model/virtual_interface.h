@@ -6,12 +6,13 @@
 // then waits out its line time outside it, so reads from other threads are never held up
 // for long, and overlapping calls really do overlap (and are counted).
 //
-// A call is handled in this order: an open handle is checked first (a call on a handle
-// that is not open fails with kInvalidHandle and is counted), then a planned fault, then
-// the device's state (an unplugged handle fails with kIoError, except FT_Close), then the
-// call does its work. A failed call changes nothing. What the line carries is recorded when
-// the call is handled, with the times at which the line carries it, so a reader may see a
-// call's record and effect while the call is still waiting out its line time.
+// A call is handled in this order: an unplug planned for the next break is done first, as
+// FT_SetBreakOn enters; then an open handle is checked (a call on a handle that is not open
+// fails with kInvalidHandle and is counted), then a planned fault, then the device's state
+// (an unplugged handle fails with kIoError, except FT_Close), then the call does its work. A
+// failed call changes nothing. What the line carries is recorded when the call is handled,
+// with the times at which the line carries it, so a reader may see a call's record and
+// effect while the call is still waiting out its line time.
 #ifndef VIRTUAL_INTERFACE_VIRTUAL_INTERFACE_H
 #define VIRTUAL_INTERFACE_VIRTUAL_INTERFACE_H
 
@@ -76,6 +77,7 @@ public:
                  d2xx::Status status);
   void ClearFault(EntryPoint entryPoint);
   void SetDevicePresent(bool present);
+  void UnplugAtTheNextBreak();
 
   Nanoseconds ClockNow() { return host_.Now(); }
   VirtualInterfaceCounters Counters();
@@ -102,6 +104,8 @@ private:
   std::optional<d2xx::Status> PlannedFault(CallInProgress& call);
   // The device has just been plugged back in.
   void PowerOn();
+  // Pulls the device out if an unplug is planned for the break that `entryPoint` begins.
+  void UnplugIfPlannedAt(EntryPoint entryPoint);
 
   Host& host_;
   OverlapDetector overlaps_;
@@ -110,6 +114,7 @@ private:
   Nanoseconds controlCallTime_ = kDefaultControlCallTime;
   std::array<Nanoseconds, kEntryPointCount> holds_{};
   Nanoseconds lineFreeAt_ = 0; // end of the line time of the latest call
+  bool unplugAtTheNextBreak_ = false;
   Recording recording_;
   LineRecorder line_{recording_.line};
 };

@@ -45,6 +45,8 @@ void ClearFault(std::uint32_t entryPoint) {
 
 void SetDevicePresent(int present) { Model().SetDevicePresent(present != 0); }
 
+void UnplugAtTheNextBreak() { Model().UnplugAtTheNextBreak(); }
+
 void ReadCounters(VirtualInterfaceCounters* counters) { *counters = Model().Counters(); }
 
 void ReadLineSettings(VirtualInterfaceLineSettings* settings) {
@@ -80,6 +82,7 @@ const VirtualInterfaceControlTable kControlTable = {
     &FailAfter,
     &ReadClockNs,
     &SetHoldNs,
+    &UnplugAtTheNextBreak,
 };
 
 } // namespace

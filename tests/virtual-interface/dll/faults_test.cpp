@@ -42,6 +42,14 @@ TEST_F(VirtualInterfaceDllFaults, UnpluggedDeviceFailsUntilClosedAndPluggedBack)
   EXPECT_EQ(driver.FT_Close(handle), d2xx::kOk);
 }
 
+TEST_F(VirtualInterfaceDllFaults, UnplugAtTheNextBreakWaitsForTheBreak) {
+  device.UnplugAtTheNextBreak();
+  EXPECT_EQ(WriteStartCode(), d2xx::kOk);
+  EXPECT_EQ(driver.FT_SetBreakOn(handle), d2xx::kIoError);
+  EXPECT_EQ(device.ReadCounters().devicePresent, 0u);
+  EXPECT_EQ(driver.FT_Close(handle), d2xx::kOk);
+}
+
 TEST_F(VirtualInterfaceDllFaults, CallOnAClosedHandleIsCounted) {
   ASSERT_EQ(driver.FT_Close(handle), d2xx::kOk);
   EXPECT_EQ(driver.FT_SetBreakOn(handle), d2xx::kInvalidHandle);

@@ -152,6 +152,26 @@ TEST_F(VirtualInterfaceModelFaults, PluggedBackDeviceStaysHeldByTheStaleHandleUn
   EXPECT_EQ(device->FT_ClrRts(fresh), d2xx::kOk);
 }
 
+TEST_F(VirtualInterfaceModelFaults, UnplugAtTheNextBreakLeavesTheFrameUnderWayWhole) {
+  const d2xx::Handle stale = OpenForDmx(*device);
+  bool planned = false;
+  SendFrame(*device, stale, 0, SlotPattern(0), [&] {
+    if (!planned) device->UnplugAtTheNextBreak();
+    planned = true;
+  });
+  EXPECT_EQ(device->Counters().devicePresent, 1u) << "not before the next break";
+
+  EXPECT_EQ(device->FT_SetBreakOn(stale), d2xx::kIoError) << "the next frame's first call fails";
+  EXPECT_EQ(device->Counters().openHandleUnplugged, 1u);
+  EXPECT_EQ(LastCall().flags, 0u) << "an unplug, not a planned fault";
+  EXPECT_EQ(Frame(0).slotCount, kSlots);
+
+  device->SetDevicePresent(true);
+  ASSERT_EQ(device->FT_Close(stale), d2xx::kOk);
+  const d2xx::Handle fresh = Open();
+  EXPECT_EQ(device->FT_SetBreakOn(fresh), d2xx::kOk) << "the plan was for one break only";
+}
+
 TEST_F(VirtualInterfaceModelFaults, PluggingBackInPowersUpWithTheDefaults) {
   const d2xx::Handle stale = OpenForDmx(*device);
   ASSERT_EQ(device->FT_SetBreakOn(stale), d2xx::kOk);

@@ -28,6 +28,7 @@ TEST_F(VirtualInterfaceModelReset, ClearsRecordingsCountersFaultsAndDeviceState)
   device->SetControlCallTime(kMillisecond);
   device->FailAlways(EntryPoint::FT_Open, d2xx::kIoError);
   device->SetDevicePresent(false);
+  device->UnplugAtTheNextBreak();
 
   ASSERT_TRUE(device->Reset());
   const VirtualInterfaceCounters counters = device->Counters();
@@ -44,6 +45,7 @@ TEST_F(VirtualInterfaceModelReset, ClearsRecordingsCountersFaultsAndDeviceState)
   EXPECT_NE(fresh, handle) << "handle values are not reused after a reset";
   EXPECT_EQ(LastCall().number, 0u);
   EXPECT_EQ(LastCall().exitNs - LastCall().entryNs, kDefaultControlCallTime);
+  EXPECT_EQ(device->FT_SetBreakOn(fresh), d2xx::kOk) << "no unplug planned any more";
 }
 
 } // namespace
