@@ -35,7 +35,7 @@ start_both_for_a_person() {
   # No Mono or Gecko: the programs need neither, and a new prefix would ask for them.
   export WINEPREFIX="$build_root/wineprefix-desktop" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   echo
-  wine "$try/LumivarTour.exe" | tr -d '\r'
+  "$fixed_layout" wine "$try/LumivarTour.exe" | tr -d '\r'
 }
 
 run_the_tour_on_a_virtual_display() {

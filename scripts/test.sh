@@ -60,9 +60,13 @@ show_phase() {
 }
 
 # run_suite <build> [ctest selection...]: one build's tests, its fuzzers' counts kept beside.
+# A Windows build's tests start Wine programs through wine-run and also by themselves (winepath,
+# Windows Node.js): all of them without address-space randomization (rig/wine/fixed-layout).
 run_suite() {
-  local dir="$build_root/$1"; shift
-  ctest --test-dir "$dir" -j "$(jobs)" --output-on-failure --timeout 300 "$@" \
+  local dir="$build_root/$1" launcher=()
+  [[ $1 == win32 || $1 == win64 ]] && launcher=("$fixed_layout")
+  shift
+  "${launcher[@]}" ctest --test-dir "$dir" -j "$(jobs)" --output-on-failure --timeout 300 "$@" \
     "${ctest_arguments[@]}" </dev/null
   local rc=$?
   grep -hE '^fuzz_[a-z_]+: [0-9]+ inputs' "$dir/Testing/Temporary/LastTest.log" 2>/dev/null

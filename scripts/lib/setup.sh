@@ -121,6 +121,9 @@ unpack_npm_package() {
 # started is ended when the command exits, however it exits, so nothing keeps its output open.
 # The prefix in $build_root/wineprefix is made once; another session's prefix is a copy of it.
 base_wine_prefix="$build_root/wineprefix"
+# Every Wine program is started through this, and so are the commands that start them (such
+# as a Windows suite's CTest run): rig/wine/fixed-layout says why.
+fixed_layout="$root/rig/wine/fixed-layout"
 xvfb_pids=()
 started_prefixes=()
 export WINEDEBUG=-all
@@ -172,7 +175,7 @@ ensure_wine_prefix() {
   echo "== creating the Wine prefix (once)"
   rm -rf "$WINEPREFIX"
   # No Mono or Gecko: the machine has no internet and the tests need neither.
-  WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+  WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" "$fixed_layout" wineboot -i >/dev/null 2>&1
   set_wine_registry
   wineserver -w
   touch "$WINEPREFIX/.lumivar-ready-win64"
@@ -181,15 +184,16 @@ ensure_wine_prefix() {
 # Windows close at once without a window manager, and a crash ends the process instead of
 # opening a debugger dialog that waits forever.
 set_wine_registry() {
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  "$fixed_layout" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  "$fixed_layout" wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    >/dev/null 2>&1
 }
 
 # Windows Node.js refuses to start on the Windows 7 that a new prefix says it is; it takes
 # Windows 10. Set once per prefix, in one made before this step too.
 ensure_prefix_says_windows_10() {
   [ -f "$WINEPREFIX/.lumivar-windows-10" ] && return 0
-  wine winecfg -v win10 >/dev/null 2>&1 && wineserver -w || return 1
+  "$fixed_layout" wine winecfg -v win10 >/dev/null 2>&1 && wineserver -w || return 1
   touch "$WINEPREFIX/.lumivar-windows-10"
 }
 
@@ -198,7 +202,7 @@ ensure_prefix_says_windows_10() {
 # inherit its output pipe and keep it open after the test has ended. For the session exported.
 warm_up_wine_server() {
   wineserver -p
-  wine cmd /c exit </dev/null >/dev/null 2>&1
+  "$fixed_layout" wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 stop_wine_sessions() {
