@@ -15,8 +15,11 @@ HANDLE blockMapping = nullptr;
 VirtualInterfacePublication* block = nullptr;
 HANDLE newestMapping = nullptr;
 VirtualInterfaceNewestPublisher* newest = nullptr;
-// Publishers on several threads take turns, so that the sequence tells a whole copy.
-SRWLOCK publishing = SRWLOCK_INIT;
+// Publishers on several threads take turns, so that the sequence tells a whole copy. A critical
+// section, as the model's lock is, for the process's end (win32_host.h says why); made when
+// the blocks are opened.
+CRITICAL_SECTION publishing;
+bool publishingMade = false;
 std::uint32_t requestsTaken = 0;
 
 // Creates the block, or opens it when another module of this DLL or a watcher holds it.
@@ -70,6 +73,8 @@ std::uint32_t TakeNewestLoad(VirtualInterfaceNewestPublisher& newestBlock, DWORD
 } // namespace
 
 void OpenPublication() {
+  InitializeCriticalSection(&publishing);
+  publishingMade = true;
   const DWORD self = GetCurrentProcessId();
   char name[sizeof VI_PUBLICATION_PREFIX + 10]; // the prefix with its 0, a DWORD in decimal
   std::snprintf(name, sizeof name, "%s%lu", VI_PUBLICATION_PREFIX, self);
@@ -92,13 +97,15 @@ void OpenPublication() {
 void ClosePublication() {
   UnmapBlock(block, blockMapping);
   UnmapBlock(newest, newestMapping);
+  if (publishingMade) DeleteCriticalSection(&publishing);
+  publishingMade = false;
 }
 
 void TakeRequests(VirtualInterface& model) {
   if (block == nullptr || block->requestSequence == requestsTaken) {
     return;
   }
-  AcquireSRWLockExclusive(&publishing);
+  EnterCriticalSection(&publishing);
   const std::uint32_t sequence = block->requestSequence;
   MemoryBarrier();
   if (sequence != requestsTaken) {
@@ -109,7 +116,7 @@ void TakeRequests(VirtualInterface& model) {
       model.FailNext(EntryPoint::FT_Write, block->requestValue, d2xx::kIoError);
     }
   }
-  ReleaseSRWLockExclusive(&publishing);
+  LeaveCriticalSection(&publishing);
 }
 
 void Publish(VirtualInterface& model) {
@@ -119,14 +126,14 @@ void Publish(VirtualInterface& model) {
   const VirtualInterfaceCounters counters = model.Counters();
   const VirtualInterfaceLineSettings line = model.LineSettings();
   const VirtualInterfaceFrame frame = NewestCompleteFrame(model, counters.framesTotal);
-  AcquireSRWLockExclusive(&publishing);
+  EnterCriticalSection(&publishing);
   InterlockedIncrement(reinterpret_cast<volatile LONG*>(&block->sequence));
   block->publishedNs = model.ClockNow();
   block->counters = counters;
   block->line = line;
   block->newestFrame = frame;
   InterlockedIncrement(reinterpret_cast<volatile LONG*>(&block->sequence));
-  ReleaseSRWLockExclusive(&publishing);
+  LeaveCriticalSection(&publishing);
 }
 
 } // namespace virtual_interface::win32

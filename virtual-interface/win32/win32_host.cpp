@@ -22,6 +22,7 @@ Win32Host::Win32Host()
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   ticksPerSecond_ = frequency.QuadPart;
+  InitializeCriticalSection(&lock_);
 }
 
 Nanoseconds Win32Host::Now() {

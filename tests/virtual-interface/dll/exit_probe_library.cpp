@@ -1,7 +1,8 @@
 // A library that uses the driver the way Lumivar.dll does at process exit: it loads
 // FTD2XX.DLL at run time and closes the device only from its own DLL_PROCESS_DETACH. At
-// process exit the driver, loaded later, has been detached by then. It reports the outcome
-// on standard output.
+// process exit the driver, loaded later, has been detached by then, and every other thread
+// has been ended wherever it was, perhaps inside a call to the driver, as a sender can be. It
+// reports the outcome on standard output.
 #include <windows.h>
 
 #include <cstdio>
@@ -36,6 +37,17 @@ void CloseAndReport() {
   Report(text);
 }
 
+// Reads the first call's record again and again, each read under the virtual interface's
+// lock, so that the thread is often inside the lock as the process's end ends it. One thread
+// only: with several, the lock's waits would bring in Wine's own wait queues, whose spin locks
+// a thread ended inside them leaves held, and no lock of the virtual interface's can help.
+DWORD WINAPI ReadForEver(LPVOID readingStarted) {
+  VirtualInterfaceCall call{};
+  control->ReadCall(0, &call);
+  SetEvent(readingStarted);
+  for (;;) control->ReadCall(0, &call);
+}
+
 } // namespace
 
 // 0 once the device is open.
@@ -46,6 +58,20 @@ extern "C" __declspec(dllexport) int OpenDeviceUntilExit() {
   control = Export<VirtualInterfaceControl_Fn>(driver, "VirtualInterfaceControl")();
   const auto open = Export<d2xx::FT_Open_Fn>(driver, "FT_Open");
   return open(0, &handle) == d2xx::kOk ? 0 : 2;
+}
+
+// The same, and a thread that reads from the virtual interface until the process ends it.
+extern "C" __declspec(dllexport) int OpenDeviceAndReadUntilExit() {
+  const int opened = OpenDeviceUntilExit();
+  if (opened != 0) return opened;
+  HANDLE readingStarted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE reader = CreateThread(nullptr, 0, &ReadForEver, readingStarted, 0, nullptr);
+  if (reader == nullptr) return 3;
+  WaitForSingleObject(readingStarted, INFINITE);
+  // The thread reads on until the process's end ends it.
+  CloseHandle(reader);
+  CloseHandle(readingStarted);
+  return 0;
 }
 
 // The signature is Windows' own.

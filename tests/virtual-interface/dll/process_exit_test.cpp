@@ -1,5 +1,6 @@
 // At process exit Windows detaches FTD2XX.DLL before the library that loaded it, whose own
-// detach may still close the device: the virtual interface must still work then.
+// detach may still close the device: the virtual interface must still work then, also after the
+// process's end has ended another thread inside it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -21,8 +22,13 @@ struct ProgramRun {
   std::string output;
 };
 
-// Runs `program` from this program's folder and collects its standard output.
-ProgramRun RunBesideThisProgram(const std::string& program) {
+// The exit code a program that hangs is ended with.
+constexpr DWORD kStillRunning = 259;
+
+// Runs `commandLine` from this program's folder and collects its standard output. A program
+// that has not ended after 30 s is ended.
+
+ProgramRun RunBesideThisProgram(const std::string& commandLine) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -36,35 +42,62 @@ ProgramRun RunBesideThisProgram(const std::string& program) {
   startup.hStdError = writeEnd;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION process{};
-  std::string commandLine = FolderOfThisProgram() + program;
-  const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, FolderOfThisProgram().c_str(), &startup, &process);
+  std::string command = FolderOfThisProgram() + commandLine;
+  const bool started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      FolderOfThisProgram().c_str(), &startup, &process);
   CloseHandle(writeEnd);
-  EXPECT_TRUE(started) << commandLine;
+  EXPECT_TRUE(started) << command;
   ProgramRun run{~DWORD{0}, {}};
   if (!started) {
     CloseHandle(readEnd);
     return run;
   }
 
+  // Its few bytes of output fit in the pipe, so it is waited for first and read after: a
+  // program that hangs is ended, and then its end of the pipe is closed too.
+  if (WaitForSingleObject(process.hProcess, 30'000) == WAIT_TIMEOUT) {
+    TerminateProcess(process.hProcess, kStillRunning);
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  GetExitCodeProcess(process.hProcess, &run.exitCode);
   char buffer[256];
   DWORD read = 0;
   while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0) {
     run.output.append(buffer, read);
   }
-  WaitForSingleObject(process.hProcess, 30'000);
-  GetExitCodeProcess(process.hProcess, &run.exitCode);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   CloseHandle(readEnd);
   return run;
 }
 
-TEST(VirtualInterfaceDllProcessExit, DeviceClosesFromALibraryDetachedAfterTheDriver) {
-  const ProgramRun run = RunBesideThisProgram("virtual_interface_exit_probe.exe");
-  EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_EQ(run.output, "close 0, device held 0\n");
+struct ExitCase {
+  const char* name;
+  const char* probeExport;
+  // The process's end catches the reading thread inside the lock only now and then (about one
+  // run in three here), so that case runs the probe several times.
+  int runs;
+};
+
+class VirtualInterfaceDllProcessExit : public ::testing::TestWithParam<ExitCase> {};
+
+// The library's close works after the driver's detach, also when the process's end has ended
+// another thread inside the virtual interface, holding its lock: the process ends.
+TEST_P(VirtualInterfaceDllProcessExit, DeviceClosesFromALibraryDetachedAfterTheDriver) {
+  for (int run = 0; run < GetParam().runs && !HasFailure(); ++run) {
+    const ProgramRun probe = RunBesideThisProgram(std::string("virtual_interface_exit_probe.exe ") +
+                                                  GetParam().probeExport);
+    EXPECT_EQ(probe.exitCode, 0u) << (probe.exitCode == kStillRunning ? "it hung at its end" : "")
+                                  << ", run " << run;
+    EXPECT_EQ(probe.output, "close 0, device held 0\n") << "run " << run;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, VirtualInterfaceDllProcessExit,
+    ::testing::Values(ExitCase{"AloneInTheDriver", "OpenDeviceUntilExit", 1},
+                      ExitCase{"WithAThreadEndedInsideIt", "OpenDeviceAndReadUntilExit", 10}),
+    [](const ::testing::TestParamInfo<ExitCase>& exitCase) { return exitCase.param.name; });
 
 } // namespace
 } // namespace virtual_interface::testing
