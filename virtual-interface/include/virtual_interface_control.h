@@ -111,6 +111,7 @@ typedef struct VirtualInterfaceWrite {
 #define VI_CALL_HANDLE_NOT_OPEN 0x1u /* a violation: the handle was never opened or is closed */
 #define VI_CALL_OVERLAPPED 0x2u      /* a violation: entered while another call was in progress */
 #define VI_CALL_FAULT_INJECTED 0x4u  /* failed because a fault was planned */
+#define VI_CALL_AFTER_DETACH 0x8u    /* a violation: made after the process's end detached the DLL */
 
 typedef struct VirtualInterfaceCall {
   uint64_t number;  /* 0 for the first call since the last reset */
@@ -154,6 +155,9 @@ typedef struct VirtualInterfaceCounters {
   uint64_t writesTotal;          /* write chunks */
   uint64_t callsOnHandleNotOpen; /* violation: calls on a handle that is not open */
   uint64_t overlappingCalls;     /* violation: calls entered while another was in progress */
+  /* violation: calls made after the process's end had detached the DLL, as a library that
+   * loaded it and still calls it from its own detach then does */
+  uint64_t callsAfterDetach;
   uint64_t bytesLostInBreak;
   uint64_t bytesOutsideFrames;
   uint64_t openHandle;          /* the handle that holds the device, 0 if none */

@@ -30,7 +30,7 @@
 
 #define VI_PUBLICATION_PREFIX "Local\\LumivarVirtualInterface."
 #define VI_NEWEST_PUBLISHER "Local\\LumivarVirtualInterface.Newest"
-#define VI_PUBLICATION_VERSION 2u
+#define VI_PUBLICATION_VERSION 3u
 
 /* VirtualInterfacePublication.requestKind */
 #define VI_REQUEST_NONE 0u
@@ -69,11 +69,11 @@ typedef struct VirtualInterfaceNewestPublisher {
 VI_LAYOUT_CHECK(sizeof(VirtualInterfaceFrame) == 568, "frame layout");
 VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, publishedNs) == 16, "publication layout");
 VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, counters) == 24, "publication layout");
-VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, line) == 96, "publication layout");
-VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, newestFrame) == 128, "publication layout");
-VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, requestSequence) == 696, "publication layout");
-VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, load) == 708, "publication layout");
-VI_LAYOUT_CHECK(sizeof(VirtualInterfacePublication) == 712, "publication layout");
+VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, line) == 104, "publication layout");
+VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, newestFrame) == 136, "publication layout");
+VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, requestSequence) == 704, "publication layout");
+VI_LAYOUT_CHECK(offsetof(VirtualInterfacePublication, load) == 716, "publication layout");
+VI_LAYOUT_CHECK(sizeof(VirtualInterfacePublication) == 720, "publication layout");
 VI_LAYOUT_CHECK(offsetof(VirtualInterfaceNewestPublisher, load) == 4, "newest publisher layout");
 VI_LAYOUT_CHECK(sizeof(VirtualInterfaceNewestPublisher) == 8, "newest publisher layout");
 #undef VI_LAYOUT_CHECK

@@ -53,6 +53,10 @@ d2xx::Status VirtualInterface::Call(EntryPoint entryPoint, const CallArguments& 
       record.flags |= VI_CALL_OVERLAPPED;
       ++recording_.overlappingCalls;
     }
+    if (detachedAtProcessEnd_) {
+      record.flags |= VI_CALL_AFTER_DETACH;
+      ++recording_.callsAfterDetach;
+    }
     CallInProgress call(record, lineFreeAt_);
     status = work(call);
     if (!call.TookLineTime()) call.TakeLineTime(controlCallTime_);

@@ -18,6 +18,7 @@ struct Recording {
   CallRing calls;
   std::uint64_t callsOnHandleNotOpen = 0;
   std::uint64_t overlappingCalls = 0;
+  std::uint64_t callsAfterDetach = 0;
 
   void Clear() {
     line.Clear();
@@ -25,6 +26,7 @@ struct Recording {
     calls.Clear();
     callsOnHandleNotOpen = 0;
     overlappingCalls = 0;
+    callsAfterDetach = 0;
   }
 };
 

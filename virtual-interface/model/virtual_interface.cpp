@@ -61,6 +61,11 @@ void VirtualInterface::UnplugAtTheNextBreak() {
   unplugAtTheNextBreak_ = true;
 }
 
+void VirtualInterface::DetachedAtProcessEnd() {
+  const Lock lock(host_);
+  detachedAtProcessEnd_ = true;
+}
+
 void VirtualInterface::UnplugIfPlannedAt(EntryPoint entryPoint) {
   if (entryPoint != EntryPoint::FT_SetBreakOn || !unplugAtTheNextBreak_) return;
   unplugAtTheNextBreak_ = false;
@@ -80,6 +85,7 @@ VirtualInterfaceCounters VirtualInterface::Counters() {
   counters.writesTotal = recording_.line.writes.total;
   counters.callsOnHandleNotOpen = recording_.callsOnHandleNotOpen;
   counters.overlappingCalls = recording_.overlappingCalls;
+  counters.callsAfterDetach = recording_.callsAfterDetach;
   counters.bytesLostInBreak = recording_.line.bytesLostInBreak;
   counters.bytesOutsideFrames = recording_.line.bytesOutsideFrames;
   counters.openHandle = device_.Holder();

@@ -78,6 +78,9 @@ public:
   void ClearFault(EntryPoint entryPoint);
   void SetDevicePresent(bool present);
   void UnplugAtTheNextBreak();
+  // The process's end has detached the DLL: every call from now on is counted as a violation
+  // (the model still answers it, as Wine's loader lets it be called).
+  void DetachedAtProcessEnd();
 
   Nanoseconds ClockNow() { return host_.Now(); }
   VirtualInterfaceCounters Counters();
@@ -115,6 +118,7 @@ private:
   std::array<Nanoseconds, kEntryPointCount> holds_{};
   Nanoseconds lineFreeAt_ = 0; // end of the line time of the latest call
   bool unplugAtTheNextBreak_ = false;
+  bool detachedAtProcessEnd_ = false;
   Recording recording_;
   LineRecorder line_{recording_.line};
 };

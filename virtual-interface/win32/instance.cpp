@@ -1,6 +1,7 @@
 // The model is made when the DLL is attached. At process exit it is left alone: Windows
 // detaches this DLL before a library that loaded it, and that library's own detach may still
-// call FT_Close, which must find the model and its blocks as they were. Only an unload by
+// call FT_Close, which must find the model and its blocks as they were; the model counts such
+// a call, which on Windows reaches a driver that is gone. Only an unload by
 // FreeLibrary (the last reference gone, so nobody may call in any more) frees the model, the
 // capture and the shared blocks, so that a program that loads and unloads the DLL any number
 // of times keeps nothing of it.
@@ -33,7 +34,10 @@ bool Attach() {
 // Also after a failed attach, which the system follows with a detach.
 void Detach(bool processExits) {
   FinishCapture();
-  if (processExits) return;
+  if (processExits) {
+    if (theInterface != nullptr) theInterface->DetachedAtProcessEnd();
+    return;
+  }
   delete theInterface; // first: it observes the capture and runs on the host
   CloseCapture();
   ClosePublication();

@@ -31,9 +31,10 @@ void CloseAndReport() {
   const d2xx::Status status = close(handle);
   VirtualInterfaceCounters counters{};
   control->ReadCounters(&counters);
-  char text[64];
-  std::snprintf(text, sizeof text, "close %u, device held %u\n", static_cast<unsigned>(status),
-                counters.openHandle != 0 ? 1u : 0u);
+  char text[80];
+  std::snprintf(text, sizeof text, "close %u, device held %u, calls after detach %u\n",
+                static_cast<unsigned>(status), counters.openHandle != 0 ? 1u : 0u,
+                static_cast<unsigned>(counters.callsAfterDetach));
   Report(text);
 }
 

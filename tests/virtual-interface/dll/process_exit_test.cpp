@@ -82,14 +82,15 @@ struct ExitCase {
 class VirtualInterfaceDllProcessExit : public ::testing::TestWithParam<ExitCase> {};
 
 // The library's close works after the driver's detach, also when the process's end has ended
-// another thread inside the virtual interface, holding its lock: the process ends.
+// another thread inside the virtual interface, holding its lock: the process ends, and the
+// close is counted as a call after the detach.
 TEST_P(VirtualInterfaceDllProcessExit, DeviceClosesFromALibraryDetachedAfterTheDriver) {
   for (int run = 0; run < GetParam().runs && !HasFailure(); ++run) {
     const ProgramRun probe = RunBesideThisProgram(std::string("virtual_interface_exit_probe.exe ") +
                                                   GetParam().probeExport);
     EXPECT_EQ(probe.exitCode, 0u) << (probe.exitCode == kStillRunning ? "it hung at its end" : "")
                                   << ", run " << run;
-    EXPECT_EQ(probe.output, "close 0, device held 0\n") << "run " << run;
+    EXPECT_EQ(probe.output, "close 0, device held 0, calls after detach 1\n") << "run " << run;
   }
 }
 

@@ -65,6 +65,18 @@ TEST_F(VirtualInterfaceModelOverlap, TwoThreadsInsideCallsAtOnceAreCaught) {
       << "the line carries one call at a time";
 }
 
+// A library that still calls the driver from its own detach at the process's end, after the
+// system detached the driver: the model answers, and counts it.
+TEST_F(VirtualInterfaceModelViolations, CallsAfterADetachAtTheProcessEndAreCounted) {
+  const d2xx::Handle handle = Open();
+  device->DetachedAtProcessEnd();
+  EXPECT_EQ(device->FT_Close(handle), d2xx::kOk);
+
+  EXPECT_EQ(device->Counters().callsAfterDetach, 1u);
+  EXPECT_EQ(LastCall().flags, VI_CALL_AFTER_DETACH);
+  EXPECT_EQ(CallRecord(0).flags, 0u) << "the open, before the detach";
+}
+
 TEST_F(VirtualInterfaceModelViolations, CallsFromTwoThreadsOneAfterTheOtherAreNoOverlap) {
   const d2xx::Handle handle = Open();
   std::thread([&] { EXPECT_EQ(device->FT_ClrRts(handle), d2xx::kOk); }).join();
