@@ -63,7 +63,11 @@ void WatchUntilItEnds(const PROCESS_INFORMATION& child, std::chrono::steady_cloc
       run.frames.push_back(copy->newestFrame);
     }
   }
-  if (!run.ended) {
+  if (run.ended) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    run.endSeenAt = now.QuadPart;
+  } else {
     TerminateProcess(child.hProcess, 1);
     WaitForSingleObject(child.hProcess, INFINITE);
   }

@@ -21,6 +21,7 @@ struct HostRun {
   bool started = false;
   bool ended = false; // false: it was still running at the time bound, and has been ended
   DWORD exitCode = 0;
+  LONGLONG endSeenAt = 0; // the performance counter when the watcher saw the process ended
   std::vector<boxrobot::BoxRecord> boxes;
   std::vector<VirtualInterfaceFrame> frames;            // every complete frame seen, oldest first
   std::optional<virtual_interface::Publication> last;   // the block as the process left it

@@ -1,5 +1,5 @@
-// Unloading the library while it sends: with FreeLibrary, and by the process ending; and the
-// virtual driver's own loads and unloads.
+// Unloading the library while it sends, with FreeLibrary (process_end_test.cpp has the
+// process's end); and the virtual driver's own loads and unloads.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -7,7 +7,6 @@
 
 #include "dll_fixture.h"
 #include "footprint_check.h"
-#include "watched_process.h"
 
 namespace {
 
@@ -147,35 +146,5 @@ INSTANTIATE_TEST_SUITE_P(Captures, VirtualInterfaceUnload,
                          ::testing::Values(VirtualUnloadCase{"WithoutCapture", false},
                                            VirtualUnloadCase{"WithTheLineCapture", true}),
                          [](const auto& row) { return std::string(row.param.name); });
-
-// The process ending while frames go out: the system has ended the sender before the library
-// hears of it. The child process below does that; a box robot here answers the box it shows
-// on its way out, since the child's own robot has been ended with the rest of its threads.
-TEST(DllProcessExitTest, TheLibraryClosesTheDeviceAsTheProcessEnds) {
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  const lumivar::boxrobot::WatchedRun run = lumivar::boxrobot::RunWatched(
-      std::string("\"") + self +
-      "\" --gtest_also_run_disabled_tests "
-      "--gtest_filter=DllProcessExitTest.DISABLED_ChildEndsWhileSending");
-  EXPECT_TRUE(run.ended) << "the child hung on its way out";
-  EXPECT_EQ(run.exitCode, 0u) << "the child crashed on its way out";
-  ASSERT_FALSE(run.boxes.empty());
-  EXPECT_EQ(run.boxes.back().title + " / " + run.boxes.back().text, expected::kClosed)
-      << "the box of the unload hook comes last\n" << lumivar::boxrobot::Describe(run.boxes);
-}
-
-// Run only as the child of the test above.
-TEST(DllProcessExitTest, DISABLED_ChildEndsWhileSending) {
-  LumivarDll dll;
-  {
-    BoxRobot robot({Answer::Ok, Answer::Ok});
-    ASSERT_EQ(dll.Lumivar(), 1);
-    ASSERT_TRUE(robot.WaitUntilNoneOpen());
-  }
-  virtual_interface::Client device;
-  ASSERT_TRUE(device.WaitForFrames(2, std::chrono::seconds(10)));
-  ExitProcess(0);
-}
 
 } // namespace

@@ -5,10 +5,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "expected_boxes.h"
+#include "mapped_publication_win32.h"
 #include "publication_reader_win32.h"
 #include "test_folders.h"
 #include "tester_process.h"
@@ -52,6 +57,10 @@ public:
 private:
   virtual_interface::PublicationReader reader_;
 };
+
+// Time enough for the tester to close its window and end under Wine on a loaded machine; a box
+// or a hung call at the end takes longer.
+constexpr double kEndSeconds = 1.0;
 
 class TesterRealLibraryTest : public ::testing::Test {
 protected:
@@ -104,6 +113,43 @@ TEST_F(TesterRealLibraryTest, SliderLevelsAndTheStartCodeReachTheLine) {
 
   tester.Click(tab::kCloseDmx);
   AnswerBox(expected::kClosed);
+}
+
+// Closed while it sends, the tester ends at once: the library leaves the sender, which the
+// process's end has already ended, and the device to the system, so no box comes up after the
+// window has gone and no driver call overlaps the ended sender's or reaches the detached driver.
+TEST_F(TesterRealLibraryTest, ClosedWhileSendingItEndsAtOnceWithNoBox) {
+  tester.Click(tab::kLumivar);
+  AnswerBox(expected::kBanner);
+  AnswerBox(expected::kReady);
+  // Held, so that the line's last state can be read once the process has gone.
+  const std::unique_ptr<virtual_interface::MappedPublication> line =
+      virtual_interface::MappedPublication::Open(tester.Id());
+  ASSERT_TRUE(line) << "the tester's process publishes no line";
+  ASSERT_TRUE(WaitFor([&] {
+    const std::optional<virtual_interface::Publication> copy = line->Copy();
+    return copy && copy->counters.framesTotal >= 2;
+  })) << "no frames go out";
+
+  const auto closed = std::chrono::steady_clock::now();
+  PostMessageA(tester.Window(), WM_CLOSE, 0, 0);
+  std::vector<std::string> boxesAfterTheClose;
+  const bool ended = WaitFor([&] {
+    for (const ProcessBox& box : tester.Boxes()) {
+      boxesAfterTheClose.push_back(box.title + " / " + box.text);
+      tester.AnswerOk(box);
+    }
+    return !tester.Running();
+  });
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - closed;
+  ASSERT_TRUE(ended) << "the tester did not end";
+  EXPECT_THAT(boxesAfterTheClose, ::testing::IsEmpty());
+  EXPECT_LE(took.count(), kEndSeconds) << "seconds from the close to the process's end";
+
+  const std::optional<virtual_interface::Publication> last = line->Copy();
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->counters.overlappingCalls, 0u);
+  EXPECT_EQ(last->counters.callsAfterDetach, 0u) << "driver calls after the driver's detach";
 }
 
 } // namespace
