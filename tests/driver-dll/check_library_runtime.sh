@@ -2,7 +2,9 @@
 # Checks a built DLL that hosts load and unload (Lumivar.dll, the virtual FTD2XX.DLL) for what
 # must not be in it: winpthreads, the unwinder and the C++ exception runtime (whose start-up
 # in every load keeps handles of the loading thread that no unload gives back), and
-# TerminateThread (which leaves the ended thread's stack behind).
+# TerminateThread (which leaves the ended thread's stack behind), and static objects that the C
+# runtime destroys (GCC's __tcf_ functions), whose destructors would run at the process's end
+# too, after the system has ended the library's threads and detached the DLLs it loaded.
 # Prints what it finds. Usage: check_library_runtime.sh <dll> <nm> <objdump>
 set -euo pipefail
 dll=$1 nm=$2 objdump=$3
@@ -22,9 +24,15 @@ if [ -n "$runtime" ]; then
   echo "$runtime" | head -n 20
   status=1
 fi
+destroyed=$(grep -E ' _*__tcf_[0-9]+$' <<<"$symbols" || true)
+if [ -n "$destroyed" ]; then
+  echo "$(basename "$dll") has static objects that the C runtime destroys:"
+  echo "$destroyed" | head -n 20
+  status=1
+fi
 if "$objdump" -p "$dll" | grep -qE '^\s+[0-9a-f]+\s+[0-9]+\s+TerminateThread$'; then
   echo "$(basename "$dll") imports TerminateThread"
   status=1
 fi
-[ "$status" -eq 0 ] && echo "$(basename "$dll"): no thread or exception runtime, no TerminateThread"
+[ "$status" -eq 0 ] && echo "$(basename "$dll"): no thread or exception runtime, no TerminateThread, no static destructors"
 exit $status
