@@ -21,8 +21,9 @@ LumivarDll::LumivarDll() { Load(); }
 void LumivarDll::Load() {
   Unload();
   module_ = LoadLibraryA("Lumivar.dll");
-  EXPECT_NE(module_, nullptr) << "Lumivar.dll does not load";
   if (module_ == nullptr) {
+    const DWORD error = GetLastError();
+    ADD_FAILURE() << "Lumivar.dll does not load (error " << error << ")";
     return;
   }
   Bind(module_, "Lumivar", Lumivar);

@@ -4,6 +4,8 @@
 # debug link, the .debug file that the debug ZIP holds at its own place with the CRC that gdb
 # checks. From that file addr2line reads the binary's addresses: its entry point to a
 # function, and each export to the function of that name in a file of the project's sources.
+# Each DLL and EXE, in the package and in its npm package, also asks Windows to load it at an
+# address of its own and to keep its data from running (check_load_flags).
 # Usage: check_release_binaries.sh <unpacked package> <objdump> <objcopy> <addr2line>
 #                                  <debug ZIP> <source folder> <sources' folder in debug information>
 set -euo pipefail
@@ -81,6 +83,33 @@ check_addresses() {
   return $wrong
 }
 
+# check_load_flags <binary>: in its DllCharacteristics, DYNAMIC_BASE (0x40), which lets
+# Windows load it at a new address at every boot, and NX_COMPAT (0x100), which keeps its data
+# and stack from running; in a 64-bit one (PE32+) HIGH_ENTROPY_VA (0x20) too, which lets that
+# address lie anywhere in the 64-bit space. A DLL also needs its .reloc section, without which
+# no loader can move it from its preferred base. Names each one missing.
+check_load_flags() {
+  local binary=$1 name header characteristics flag wrong=0
+  name=$(shown "$binary")
+  header=$("$objdump" -p "$binary")
+  characteristics=$(awk '/^DllCharacteristics/ { print $2 }' <<<"$header")
+  [ -n "$characteristics" ] || { echo "$name: objdump shows no DllCharacteristics"; return 1; }
+  local flags=(DYNAMIC_BASE:0x40 NX_COMPAT:0x100)
+  [ "$(awk '/^Magic/ { print $2 }' <<<"$header")" = 020b ] && flags+=(HIGH_ENTROPY_VA:0x20)
+  for flag in "${flags[@]}"; do
+    if (((0x$characteristics & ${flag#*:}) == 0)); then
+      echo "$name lacks ${flag%:*} (${flag#*:}): its DllCharacteristics are 0x$characteristics"
+      wrong=1
+    fi
+  done
+  if [[ ${binary,,} == *.dll ]] &&
+    ! "$objdump" -h "$binary" | awk '$2 == ".reloc" { found = 1 } END { exit !found }'; then
+    echo "$name has no .reloc section: no loader can move it from its preferred base"
+    wrong=1
+  fi
+  return $wrong
+}
+
 mapfile -t shipped < <(find "$top" "$work/npm" -type f \( -iname '*.dll' -o -iname '*.exe' \) | sort)
 for binary in "${shipped[@]}"; do
   sections=$(debug_sections "$binary")
@@ -88,6 +117,7 @@ for binary in "${shipped[@]}"; do
     echo "$(shown "$binary") carries debug sections:$sections"
     ok=1
   fi
+  check_load_flags "$binary" || ok=1
   case $binary in
     "$top"/*)
       debug_file=$work/debug/$(basename "$top")/${binary#"$top"/}.debug
@@ -95,5 +125,5 @@ for binary in "${shipped[@]}"; do
   esac
 done
 [ "$ok" -eq 0 ] &&
-  echo "${#shipped[@]} binaries without debug sections; the debug ZIP reads the addresses of those in the package"
+  echo "${#shipped[@]} binaries without debug sections, each asking for ASLR and DEP, the DLLs with their relocations; the debug ZIP reads the addresses of those in the package"
 exit $ok
