@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "high_memory.h"
+
 namespace {
 
 template <typename Fn> void Bind(HMODULE module, const char* name, Fn& slot) {
@@ -19,6 +21,7 @@ template <typename Fn> void Bind(HMODULE module, const char* name, Fn& slot) {
 LumivarDll::LumivarDll() { Load(); }
 
 void LumivarDll::Load() {
+  HighFrameCopy::ExpectTheCopiesAboveFourGb();
   Unload();
   module_ = LoadLibraryA("Lumivar.dll");
   if (module_ == nullptr) {
@@ -28,12 +31,20 @@ void LumivarDll::Load() {
   }
   Bind(module_, "Lumivar", Lumivar);
   Bind(module_, "CloseDmx", CloseDmx);
-  Bind(module_, "UpdateDmx", UpdateDmx);
+  Bind(module_, "UpdateDmx", updateDmx_);
   Bind(module_, "SetDmxRate", SetDmxRate);
   Bind(module_, "SetStartCode", SetStartCode);
 }
 
 LumivarDll::~LumivarDll() { Unload(); }
+
+std::int32_t LumivarDll::UpdateDmx(const std::uint8_t* frame) const {
+  if (frame == nullptr) {
+    return updateDmx_(nullptr);
+  }
+  const HighFrameCopy copy(frame);
+  return updateDmx_(copy.Data());
+}
 
 void LumivarDll::Unload() {
   if (module_ != nullptr) {

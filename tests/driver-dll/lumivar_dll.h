@@ -1,5 +1,7 @@
 // Lumivar.dll as a host loads it: by plain name with LoadLibraryA, each export looked up by
 // its undecorated name and called through a stdcall pointer typed from the library's header.
+// UpdateDmx hands the library a copy of the frame that lies where a 64-bit Windows host's
+// memory does, above 4 GB (high_memory.h).
 #ifndef LUMIVAR_TESTS_LUMIVAR_DLL_H
 #define LUMIVAR_TESTS_LUMIVAR_DLL_H
 
@@ -26,12 +28,14 @@ public:
 
   decltype(&::Lumivar) Lumivar = nullptr;
   decltype(&::CloseDmx) CloseDmx = nullptr;
-  decltype(&::UpdateDmx) UpdateDmx = nullptr;
   decltype(&::SetDmxRate) SetDmxRate = nullptr;
   decltype(&::SetStartCode) SetStartCode = nullptr;
+  // The library's UpdateDmx with a copy of `frame`, or with null when `frame` is null.
+  std::int32_t UpdateDmx(const std::uint8_t* frame) const;
 
 private:
   HMODULE module_ = nullptr;
+  decltype(&::UpdateDmx) updateDmx_ = nullptr;
 };
 
 // Threads of this process right now.
