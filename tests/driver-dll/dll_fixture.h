@@ -23,10 +23,6 @@ using lumivar::boxrobot::Answer;
 using lumivar::boxrobot::BoxRobot;
 using lumivar::boxrobot::Outcome;
 
-// The line time of a frame without its pause: the two break calls of 250 us each and 513
-// bytes (start code and slots) of 44 us.
-constexpr std::uint64_t kFrameLineNs = 2 * 250'000 + 513 * 44'000;
-
 // Pulls the device out between two frames of a sending library, so that both writes of the
 // next frame fail and show their boxes (pulled out between the start code's write and the
 // slots' write, only the second would fail). The virtual interface pulls it out as the next

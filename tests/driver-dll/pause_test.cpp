@@ -1,13 +1,13 @@
-// The sender's pause on both of its paths. Where the system has a high-resolution waitable
-// timer, the sender makes one and arms it for DmxRate ms at every pause; where the system
-// refuses it, as Windows before 10 1803 does (here: the test answers the library's call for
-// the system), the sender waits DmxRate ms on its stop event with the system's tick raised to
-// 1 ms while it runs; where the system makes the timer but then will not arm it or wait on it,
-// the sender gives it up at its first pause for the timed wait. On every path, a pause lasts
-// at least DmxRate ms, a rate of 0 or less means
-// none, and a stop ends even the longest pause at once and leaves nothing behind. What the
-// library asked of the system is read from its timer calls (timer_calls.h): the tick is
-// raised before the first pause and lowered after the last.
+// The sender's pause on both of its paths. Where the system has a high-resolution waitable timer,
+// the sender makes one and arms it for DmxRate ms at every pause; where the system refuses it, as
+// Windows before 10 1803 does (here: the test answers the library's call for the system), the
+// sender waits DmxRate ms on its stop event with the system's tick raised to 1 ms while it runs;
+// where the system makes the timer but then will not arm it or wait on it, the sender gives it up
+// at its first pause for the timed wait. On every path, a pause lasts at least DmxRate ms and, in
+// some of the frames looked at, not a few ms more (frame_pacing.h); a rate of 0 or less means none,
+// and a stop ends even the longest pause at once and leaves nothing behind. What the library asked
+// of the system is read from its timer calls (timer_calls.h): the tick is raised before the first
+// pause and lowered after the last.
 #include <windows.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 
 #include "dll_fixture.h"
 #include "footprint_check.h"
+#include "frame_pacing.h"
 #include "timer_calls.h"
 
 namespace {
@@ -105,11 +106,7 @@ TEST_P(PauseRateTest, EveryPauseLastsTheRateOnTheTimerOrInTheTimedWait) {
   const int timersWhileSending = TimerHandles();
   EXPECT_EQ(dll.CloseDmx(), 1);
 
-  for (std::uint64_t number = 0; number < c.frames; ++number) {
-    const auto frame = device.ReadFrame(number);
-    ASSERT_TRUE(frame.has_value());
-    EXPECT_GE(frame->periodNs, kFrameLineNs + c.pauseNs) << "frame " << number;
-  }
+  ExpectFramesPacedBy(device, 0, c.frames, c.pauseNs);
   // The pause after each frame looked at began before the frame after it.
   const std::size_t pauses = ExpectOneSenderPausedOn(path, c.rate, c.pauseNs > 0 ? c.frames : 0);
   if (c.pauseNs == 0) {
@@ -128,7 +125,7 @@ const RateCase kRates[] = {{"Negative", -5, 0, 8},
                            {"OneMillisecond", 1, 1'000'000, 8},
                            {"FiveMilliseconds", 5, 5'000'000, 8},
                            {"Default", 30, 30'000'000, 8},
-                           {"OneSecond", 1000, 1'000'000'000, 3}};
+                           {"OneSecond", 1000, 1'000'000'000, 5}};
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, PauseRateTest,

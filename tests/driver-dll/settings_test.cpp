@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "dll_fixture.h"
+#include "frame_pacing.h"
 #include "timer_calls.h"
 
 namespace {
@@ -65,12 +66,14 @@ void PrintTo(const RateCase& c, std::ostream* out) { *out << c.name; }
 
 class DllRateTest : public DllTest, public ::testing::WithParamInterface<RateCase> {};
 
-// A frame's period shows that its pause was not shorter than the new rate. How much longer it
-// was is the host's scheduling: with both Windows suites running, two frames in a row here
-// ended 54 ms after their line time and a pause of one second, later than the default pause
-// would have made them. So what the sender paused for is read from the timer it armed: one
-// pause a frame at most, those of the default rate only after frames that began before the
-// store, and the new rate's (or none) from then on.
+// The frames begun after the store were paced by the new rate (frame_pacing.h): in none did
+// the sender wait less than its pause between its calls, and in one of four at least not more
+// than a few milliseconds beyond it, which the default pause or a stray wait in every frame
+// would pass. A frame's period alone bounds nothing from above: with both Windows suites
+// running, two frames in a row here ended 54 ms after their line time and a pause of one
+// second, most of it the virtual interface's own waits ending late. What the sender paused for
+// is also read from the timer it armed: one pause a frame at most, those of the default rate
+// only after frames that began before the store, and the new rate's (or none) from then on.
 TEST_P(DllRateTest, ThePauseFollowsEveryFrame) {
   const RateCase& c = GetParam();
   RecordTimerCalls(dll.Module(), PausePath::OnTheTimer);
@@ -83,11 +86,7 @@ TEST_P(DllRateTest, ThePauseFollowsEveryFrame) {
   const std::vector<LONGLONG> pauses = PausesArmed();
   const std::uint64_t framesBegun = device.ReadCounters().framesTotal; // read after the pauses
 
-  for (const std::uint64_t number : {from + 1, from + 2}) {
-    const auto frame = device.ReadFrame(number);
-    ASSERT_TRUE(frame.has_value());
-    EXPECT_GE(frame->periodNs, kFrameLineNs + c.pauseNs) << "frame " << number;
-  }
+  ExpectFramesPacedBy(device, from, 4, c.pauseNs); // all complete, and begun after the store
   EXPECT_LE(pauses.size(), framesBegun) << "pauses, for " << framesBegun << " frames";
   const auto firstNew = std::find_if(pauses.begin(), pauses.end(),
                                      [](LONGLONG due) { return due != kDefaultPauseDue; });
