@@ -1,5 +1,5 @@
-// What the benchmarks share: figures of a series of measurements, and a thread's processor
-// time.
+// What the benchmarks share: figures of a series of measurements, the time between two
+// readings of the performance counter, and a thread's processor time.
 #ifndef LUMIVAR_BENCH_BENCH_FIGURES_H
 #define LUMIVAR_BENCH_BENCH_FIGURES_H
 
@@ -22,6 +22,14 @@ inline double Percentile(std::vector<double> values, double fraction) {
 }
 
 inline double Median(const std::vector<double>& values) { return Percentile(values, 0.5); }
+
+// The microseconds from one reading of QueryPerformanceCounter to a later one.
+inline double MicrosBetween(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(to.QuadPart - from.QuadPart) * 1e6 /
+         static_cast<double>(frequency.QuadPart);
+}
 
 // The processor time `thread` has used so far, in kernel and user mode, in seconds.
 inline double ProcessorSeconds(HANDLE thread) {

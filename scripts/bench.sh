@@ -2,7 +2,9 @@
 # Builds the Windows binaries and runs the benchmarks under Wine, for the 32-bit build and
 # the 64-bit one; they print their figures. The library's benchmark runs twice: with its
 # pause on the high-resolution timer, and refused that timer, as on Windows before 10 1803,
-# so that it pauses in its timed wait.
+# so that it pauses in its timed wait. Each run prints how late the library's pauses end
+# beside how late the platform's bare wait of the same length ends on the same path, and what
+# the library adds (bench/driver_bench.cpp says how each is measured).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/setup.sh"
