@@ -1,11 +1,11 @@
-# The release package: one ZIP that holds both builds. Each build's library, import library
-# and .def, programs and virtual interface go in a folder named for its processor (x86/,
-# x64/), the virtual interface in a folder of its own there so that it is never picked up in
-# place of the real driver; the header, the guide and its examples, the same for both, once,
-# the licence, and the Node.js bindings as an npm package with both libraries in it. Beside it
-# a debug ZIP holds the binaries' symbols and debug information, which the package's binaries
-# ship without. Either build makes them, once the other is built beside it. Made by
-# scripts/package.sh. CPack installs both builds into a staging folder;
+# The release package: one ZIP that holds both builds. Each build's library, its import
+# libraries for MinGW and MSVC, programs and virtual interface go in a folder named for its
+# processor (x86/, x64/), the virtual interface in a folder of its own there so that it is
+# never picked up in place of the real driver; the header, the guide and its examples, the
+# same for both, once, the licence, and the Node.js bindings as an npm package with both
+# libraries in it. Beside it a debug ZIP holds the binaries' symbols and debug information,
+# which the package's binaries ship without. Either build makes them, once the other is built
+# beside it. Made by scripts/package.sh. CPack installs both builds into a staging folder;
 # cmake/write-package-zips.cmake writes both ZIPs from it, byte for byte the same wherever
 # they are made.
 set(CPACK_GENERATOR External)
