@@ -5,8 +5,8 @@
 # copies that put Lumivar.dll and the virtual FTD2XX.DLL beside it (run by Wine's cmd), the
 # program itself, its boxes answered, ending on its last levels; the npm install as a Windows
 # user runs it, Windows Node.js running npm's own command line with the install scripts, and
-# the Node.js example run from the installed package. The guide's Visual C++ commands are run
-# by a check of their own (check_msvc_hosts.sh).
+# the Node.js example run from the installed package. The guide's Visual C++ and CMake
+# commands are run by checks of their own (check_msvc_hosts.sh, check_cmake_package.sh).
 # Usage: check_guide_commands.sh <unpacked package> <objdump that reads both machines>
 #                                <wine-run> <run_watched_host.exe> <folder of fetch_npm_packages>
 set -euo pipefail
