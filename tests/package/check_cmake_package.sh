@@ -72,9 +72,11 @@ check_mingw_build() {
   expect_linked "$folder" linkLibs.rsp "$bits/lib/libLumivar.dll.a" || return
   cmp -s "$folder/build/Lumivar.dll" "$package/$bits/bin/Lumivar.dll" ||
     { fail "$name: \$<TARGET_RUNTIME_DLLS> did not put $bits/bin/Lumivar.dll beside the program"; return; }
-  cmake --install "$folder/build" --prefix "$folder/installed" >>"$folder/cmake.log" 2>&1 &&
-    cmp -s "$folder/installed/bin/Lumivar.dll" "$package/$bits/bin/Lumivar.dll" ||
-    { fail "$name: the install did not put $bits/bin/Lumivar.dll beside the program"; return; }
+  if ! cmake --install "$folder/build" --prefix "$folder/installed" >>"$folder/cmake.log" 2>&1 ||
+     ! cmp -s "$folder/installed/bin/Lumivar.dll" "$package/$bits/bin/Lumivar.dll"; then
+    fail "$name: the install did not put $bits/bin/Lumivar.dll beside the program"
+    return
+  fi
   run_cmd_lines "$folder" "cmake cmd $bits"
   read -r program < <(guide_block "cmake run")
   watch "$folder" "$name" "$program"
