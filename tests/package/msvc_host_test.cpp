@@ -28,8 +28,8 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.find_
 // What msvc_host.c hands over: slot i at (i * 7 + 3) modulo 256, written out here again so
 // that a frame cut short, shifted or of another buffer shows.
 std::vector<int> HandedOverLevels() {
-  std::vector<int> levels;
-  for (int slot = 0; slot < 512; ++slot) levels.push_back((slot * 7 + 3) % 256);
+  std::vector<int> levels(512);
+  for (int slot = 0; slot < 512; ++slot) levels[slot] = (slot * 7 + 3) % 256;
   return levels;
 }
 
@@ -37,10 +37,10 @@ TEST(MsvcHostTest, CallsTheFiveExportsAndTheLineCarriesWhatItHandedOver) {
   const HostRun run = lumivar::tests::RunWatchedHost(
       lumivar::tests::Quoted(hostProgram), FolderOf(hostProgram) + "\\msvc_host.output",
       FolderOf(hostProgram));
-  lumivar::tests::ExpectAnOpenAndAClose(run,
-                                        {expected::kRateChangedTo200, expected::kStartCodeChangedTo44});
-  EXPECT_THAT(run.output, ::testing::ElementsAre("Lumivar: 1", "SetDmxRate: 200", "SetStartCode: 44",
-                                                 "UpdateDmx: 1", "CloseDmx: 1"))
+  lumivar::tests::ExpectAnOpenAndAClose(
+      run, {expected::kRateChangedTo200, expected::kStartCodeChangedTo44});
+  EXPECT_THAT(run.output, ::testing::ElementsAre("Lumivar: 1", "SetDmxRate: 200",
+                                                 "SetStartCode: 44", "UpdateDmx: 1", "CloseDmx: 1"))
       << "what each export returned";
 
   const std::optional<VirtualInterfaceFrame> last = lumivar::tests::LastFrameBeforeTheClose(run);
