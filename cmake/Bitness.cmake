@@ -7,7 +7,8 @@
 # links a copy of each .def without them.
 #
 # A program's manifest names its processor, and the system gives it the common controls of
-# that processor only: x86 or amd64.
+# that processor only: x86 or amd64. LLVM's dlltool, which makes the MSVC import library,
+# names the processor as binutils does: i386 or i386:x86-64.
 #
 # The commands build the two beside each other, in build/win32 and build/win64: the tests
 # that run a program of the other bitness, and the package that holds both, find the other
@@ -15,10 +16,12 @@
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(LUMIVAR_WINDOWS_BITS 64)
   set(LUMIVAR_MANIFEST_ARCHITECTURE amd64)
+  set(LUMIVAR_DLLTOOL_MACHINE i386:x86-64)
   set(LUMIVAR_OTHER_PLATFORM win32)
 else()
   set(LUMIVAR_WINDOWS_BITS 32)
   set(LUMIVAR_MANIFEST_ARCHITECTURE x86)
+  set(LUMIVAR_DLLTOOL_MACHINE i386)
   set(LUMIVAR_OTHER_PLATFORM win64)
 endif()
 cmake_path(GET CMAKE_BINARY_DIR PARENT_PATH LUMIVAR_BUILDS_DIR)

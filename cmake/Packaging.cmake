@@ -1,13 +1,13 @@
-# The release package: one ZIP that holds both builds. Each build's library, import library
-# and .def, programs and virtual interface go in a folder named for its processor (x86/,
-# x64/), the virtual interface in a folder of its own there so that it is never picked up in
-# place of the real driver; the header, the guide and its examples, the same for both, once,
-# the licence, and the Node.js bindings as an npm package with both libraries in it. Beside it
-# a debug ZIP holds the binaries' symbols and debug information, which the package's binaries
-# ship without. Either build makes them, once the other is built beside it. Made by
-# scripts/package.sh. CPack installs both builds into a staging folder;
-# cmake/write-package-zips.cmake writes both ZIPs from it, byte for byte the same wherever
-# they are made.
+# The release package: one ZIP that holds both builds. Each build's library, its import
+# libraries for MinGW and MSVC and its CMake package, programs and virtual interface go in a
+# folder named for its processor (x86/, x64/), the virtual interface in a folder of its own
+# there so that it is never picked up in place of the real driver; the header, the guide and
+# its examples, the same for both, once, the licence, and the Node.js bindings as an npm
+# package with both libraries in it. Beside it a debug ZIP holds the binaries' symbols and
+# debug information, which the package's binaries ship without. Either build makes them, once
+# the other is built beside it. Made by scripts/package.sh. CPack installs both builds into a
+# staging folder; cmake/write-package-zips.cmake writes both ZIPs from it, byte for byte the
+# same wherever they are made.
 set(CPACK_GENERATOR External)
 set(CPACK_EXTERNAL_ENABLE_STAGING ON)
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/write-package-zips.cmake")
@@ -48,6 +48,30 @@ install(CODE "
   endif()" COMPONENT shared)
 install(FILES "${PROJECT_SOURCE_DIR}/virtual-interface/PACKAGE-README.txt"
         DESTINATION virtual-interface RENAME README.txt COMPONENT binaries)
+
+# Each build's CMake package, in its folder's lib/cmake/Lumivar/: the imported target
+# (cmake/package/LumivarConfig.cmake), and a version file that refuses a build of the other
+# bitness, with the reason, and otherwise follows CMake's own version rules.
+include(CMakePackageConfigHelpers)
+set(lumivar_cmake_package "${CMAKE_BINARY_DIR}/cmake-package")
+write_basic_package_version_file("${lumivar_cmake_package}/version-rules.cmake"
+  COMPATIBILITY SameMinorVersion ARCH_INDEPENDENT)
+file(READ "${lumivar_cmake_package}/version-rules.cmake" lumivar_version_rules)
+if(LUMIVAR_WINDOWS_BITS EQUAL 32)
+  set(lumivar_other_bits 64)
+  set(lumivar_other_folder x64)
+else()
+  set(lumivar_other_bits 32)
+  set(lumivar_other_folder x86)
+endif()
+string(CONCAT lumivar_refused_version
+  "${PROJECT_VERSION}, the ${LUMIVAR_WINDOWS_BITS}-bit build, which a ${lumivar_other_bits}-bit "
+  "program cannot load: give CMAKE_PREFIX_PATH the package's ${lumivar_other_folder} folder")
+configure_file("${PROJECT_SOURCE_DIR}/cmake/package/LumivarConfigVersion.cmake.in"
+               "${lumivar_cmake_package}/LumivarConfigVersion.cmake" @ONLY)
+install(FILES "${PROJECT_SOURCE_DIR}/cmake/package/LumivarConfig.cmake"
+              "${lumivar_cmake_package}/LumivarConfigVersion.cmake"
+        DESTINATION lib/cmake/Lumivar COMPONENT binaries)
 
 # Release binaries: every DLL and EXE of the binaries leaves its symbols and debug information
 # in a .debug file beside it (cmake/split-debug-info.sh), for the debug ZIP. Deferred to the

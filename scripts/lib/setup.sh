@@ -17,7 +17,7 @@ as_root() {
 ensure_packages() {
   local wanted=(cmake make g++ clang libclang-rt-14-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64
                 wine wine32:i386 wine64 xvfb xauth sigrok-cli clang-tidy-22 cppcheck libstb-dev
-                mono-mcs zip)
+                mono-mcs zip clang-22 llvm-22 lld-22)
   local missing=() pkg
   for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")

@@ -2,8 +2,8 @@
 # Checks that the unpacked release package holds what a host programmer needs: every listed
 # entry, the virtual interface in its own folder and in try/ only (never in bin/, which is for
 # real use), and every binary in x86/ or x64/, a PE file of that machine, carrying its version
-# resource and needing no MinGW runtime DLL beside it, and the import library there made for
-# the same machine.
+# resource and needing no MinGW runtime DLL beside it, and the import libraries there, MinGW's
+# and MSVC's, made for the same machine.
 # Usage: check_package.sh <unpacked package> <objdump that reads both machines> <wine-run>
 #                         <version_of.exe> <expected entry>...
 set -euo pipefail
@@ -38,7 +38,13 @@ for binary in "${binaries[@]}"; do
     missing=1
   fi
 done
+# MinGW's import library holds objects of its machine. MSVC's holds a few too (the import
+# descriptor) beside one short import member per export, which objdump reads as a PE file.
 for import_library in "$top"/x*/lib/*.a; do
   expect_format "$import_library" "pe-$(machine_of "${import_library#"$top"/}")" || missing=1
+done
+for import_library in "$top"/x*/lib/*.lib; do
+  machine=$(machine_of "${import_library#"$top"/}")
+  expect_format "$import_library" "pe-$machine" "pei-$machine" || missing=1
 done
 exit $missing

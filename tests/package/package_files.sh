@@ -18,13 +18,14 @@ machine_of() {
   esac
 }
 
-# expect_format <file> <format>: every object in the file (one in a PE file, one per member
-# of an import library) is of that format.
+# expect_format <file> <format>...: every object in the file (one in a PE file, one per
+# member of an import library) is of one of those formats, and each format has one.
 expect_format() {
-  local formats
-  formats=$("$objdump" -f "$1" | sed -n 's/.*file format //p' | sort -u)
-  [ "$formats" = "$2" ] && return 0
-  echo "${1#"$unpacked"/Lumivar-*/} is not all $2: $formats"
+  local file=$1 formats wanted; shift
+  formats=$("$objdump" -f "$file" | sed -n 's/.*file format //p' | sort -u | tr '\n' ' ')
+  wanted=$(printf '%s\n' "$@" | sort -u | tr '\n' ' ')
+  [ "$formats" = "$wanted" ] && return 0
+  echo "${file#"$unpacked"/Lumivar-*/} is not all $*: $formats"
   return 1
 }
 

@@ -1,0 +1,48 @@
+# What the checks that run the commands of the package's guide (docs/host-guide.md) share,
+# sourced by them after package_files.sh: the guide's blocks, fresh copies of the package,
+# and a run of a program built from it as a user runs it. Expects $top (the package's top
+# folder), $work (a folder of the check's own) and fail (which records a failure and goes
+# on); watch also expects $wine_run and $runner (run_watched_host.exe).
+
+# guide_block <name>: the lines of the guide's block of that name, the fenced block after a
+# line "<!-- package test: NAME -->".
+guide_block() {
+  local block
+  block=$(awk -v marker="<!-- package test: $1 -->" '
+    $0 == marker { found = 1; next }
+    found == 1 && /^```/ { found = 2; next }
+    found == 2 && /^```/ { exit }
+    found == 2 { print }' "$top/docs/host-guide.md")
+  [ -n "$block" ] || { echo "the guide has no block \"$1\"" >&2; return 1; }
+  echo "$block"
+}
+
+# package_copy <name>: a fresh copy of the package, as its own folder name, in a folder of
+# its own, $work/<name>; says where the copy's top folder is.
+package_copy() {
+  local folder=$work/$1
+  mkdir -p "$folder"
+  cp -a "$top" "$folder/"
+  echo "$folder/$(basename "$top")"
+}
+
+# watch <folder> <name> <program> [<argument>...]: runs the program there as a user does, its
+# boxes answered, and expects it to end on channel 1 at full and channel 2 off.
+watch() {
+  local folder=$1 name=$2; shift 2
+  local said
+  said=$(cd "$folder" && "$wine_run" "$runner" . "$(winepath -w "$work/$name.output")" "$@") ||
+    { fail "$name did not run as the guide says:"; echo "$said"; return; }
+  grep -qx 'last frame before the close: channels 1 and 2 at 255 and 0' <<<"$said" ||
+    { fail "$name did not end on its last levels:"; echo "$said"; return; }
+  echo "$name: ran, its boxes answered, and ended on its last levels"
+}
+
+# run_cmd_lines <folder> <block>: each line of the guide's block run by Wine's cmd there, as
+# a user types it in the Windows command prompt.
+run_cmd_lines() {
+  local folder=$1 line
+  while read -r line; do
+    (cd "$folder" && "$wine_run" cmd /c "$line" >/dev/null) || fail "cmd: $line failed"
+  done < <(guide_block "$2")
+}
