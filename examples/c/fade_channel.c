@@ -1,7 +1,8 @@
 /* Opens the interface, fades DMX channel 1 up and channel 2 down, and closes again.
  * The host programmer's guide (docs/host-guide.md, "Examples") gives the commands that build
- * it from the package's top folder against x86/lib/libLumivar.dll.a (or x64/lib/ for 64-bit)
- * and says what goes beside the program: Lumivar.dll from x86/bin/ (or x64/bin/). */
+ * it against x86/lib/libLumivar.dll.a with MinGW-w64, x86/lib/Lumivar.lib with Visual C++ (or
+ * x64/lib/ for 64-bit), or the package's Lumivar::Lumivar with CMake, and says what goes
+ * beside the program: Lumivar.dll from x86/bin/ (or x64/bin/). */
 #include <stdio.h>
 #include <windows.h>
 
