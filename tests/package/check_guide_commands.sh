@@ -19,16 +19,7 @@ failed=0
 fail() { echo "$*"; failed=1; }
 
 # guide_block <name>: the lines of the guide's block of that name.
-guide_block() {
-  local block
-  block=$(awk -v marker="<!-- package test: $1 -->" '
-    $0 == marker { found = 1; next }
-    found == 1 && /^```/ { found = 2; next }
-    found == 2 && /^```/ { exit }
-    found == 2 { print }' "$guide")
-  [ -n "$block" ] || { echo "the guide has no block \"$1\"" >&2; return 1; }
-  echo "$block"
-}
+guide_block() { marked_block "$guide" "$1"; }
 
 # A fresh copy of the package, as its own folder name, in a folder of its own.
 package_copy() {
