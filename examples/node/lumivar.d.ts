@@ -4,9 +4,8 @@
 export const FRAME_LEVELS: 512;
 
 /**
- * A frame of levels for updateDmx: any view of bytes (a Buffer too) of at least
- * FRAME_LEVELS levels, frame[i] the level of slot i + 1; a view into a larger buffer takes the
- * first 512 levels from its start.
+ * A frame for updateDmx: a view of bytes (a Buffer too, or a view into a larger buffer) of at
+ * least FRAME_LEVELS levels, frame[i] the level of slot i + 1; of a longer one, the first 512.
  */
 export type Frame = Uint8Array | Int8Array | Uint8ClampedArray;
 
