@@ -41,13 +41,10 @@ compiles typed_host.ts --strict --lib es2022 typed_host.ts || ok=1
 # The README's example as a JavaScript host's editor checks it: the types of each call it
 # makes and, as Node.js would refuse it, a top-level await in a CommonJS file. Its timers and
 # console are the browser's (the same calls), for want of Node's own types.
-awk '/^```js$/ { inside = 1; next } inside && /^```/ { exit } inside { print }' \
-  "$installed/README.md" >"$project/readme_example.js"
-if [ -s "$project/readme_example.js" ]; then
+if marked_block "$installed/README.md" example >"$project/readme_example.js"; then
   compiles "The README's example" --strict --noImplicitAny false --allowJs --checkJs \
     --lib es2022,dom readme_example.js || ok=1
 else
-  echo "the npm package's README has no JavaScript example"
   ok=1
 fi
 
