@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Packs the Node.js bindings (examples/node) as an npm package for the release package:
-# both builds' Lumivar.dll in its x86/ and x64/ folders, where lumivar.js looks for the one of
+# Packs the Node.js bindings (examples/node: lumivar.js, its TypeScript declarations, the
+# example and the package's README) as an npm package for the release package: both builds'
+# Lumivar.dll in its x86/ and x64/ folders, where lumivar.js looks for the one of
 # the process's bitness, and for trying without an interface a second copy of each in
 # x86/virtual-interface/ and x64/virtual-interface/ beside the virtual FTD2XX.DLL, where the
 # library finds it (load({ virtualInterface: true })); koffi bundled with its prebuilt Windows modules (fetched by
@@ -20,7 +21,8 @@ for prebuilt in win32_ia32 win32_x64; do
 done
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-cp "$bindings"/package.json "$bindings"/*.js "$(dirname "$0")/../LICENSE" "$stage/"
+cp "$bindings"/package.json "$bindings"/README.md "$bindings"/*.js "$bindings"/*.d.ts \
+  "$(dirname "$0")/../LICENSE" "$stage/"
 mkdir -p "$stage/x86/virtual-interface" "$stage/x64/virtual-interface" "$stage/node_modules"
 cp "$x86_library" "$stage/x86/Lumivar.dll"
 cp "$x64_library" "$stage/x64/Lumivar.dll"

@@ -14,6 +14,8 @@
 // { virtualInterface: true } loads the package's second Lumivar.dll of that bitness, the one
 // in x86\virtual-interface\ or x64\virtual-interface\ beside the virtual FTD2XX.DLL.
 // Every call blocks Node's thread while the library's boxes are up, as it blocks any host's.
+// lumivar.d.ts beside this file declares its exports for TypeScript; the package test holds
+// the two together, so a change to what this exports changes them too.
 const path = require('path');
 const koffi = require('koffi');
 

@@ -5,8 +5,9 @@
 # copies that put Lumivar.dll and the virtual FTD2XX.DLL beside it (run by Wine's cmd), the
 # program itself, its boxes answered, ending on its last levels; the npm install as a Windows
 # user runs it, Windows Node.js running npm's own command line with the install scripts, and
-# the Node.js example run from the installed package. The guide's Visual C++ and CMake
-# commands are run by checks of their own (check_msvc_hosts.sh, check_cmake_package.sh).
+# the Node.js example and the installed npm package README's example run from the installed
+# package. The guide's Visual C++ and CMake commands are run by checks of their own
+# (check_msvc_hosts.sh, check_cmake_package.sh).
 # Usage: check_guide_commands.sh <unpacked package> <objdump that reads both machines>
 #                                <wine-run> <run_watched_host.exe> <folder of fetch_npm_packages>
 set -euo pipefail
@@ -63,6 +64,10 @@ check_node() {
   [[ $line == "node "* ]] || { fail "the guide's Node.js line does not run node: $line"; return; }
   # shellcheck disable=SC2086
   watch "$project" "the Node.js example ($node)" "$(winepath -w "$node_exe")" ${line#node }
+  # The npm package's README shows a whole program too: as written, from the same project.
+  marked_block "$project/node_modules/lumivar/README.md" example >"$project/readme_example.js" ||
+    { fail "$node: the installed npm package's README has no example"; return; }
+  watch "$project" "the npm package README's example ($node)" "$(winepath -w "$node_exe")" readme_example.js
 }
 
 for bits in x86 x64; do

@@ -6,16 +6,7 @@
 
 # guide_block <name>: the lines of the guide's block of that name, the fenced block after a
 # line "<!-- package test: NAME -->".
-guide_block() {
-  local block
-  block=$(awk -v marker="<!-- package test: $1 -->" '
-    $0 == marker { found = 1; next }
-    found == 1 && /^```/ { found = 2; next }
-    found == 2 && /^```/ { exit }
-    found == 2 { print }' "$top/docs/host-guide.md")
-  [ -n "$block" ] || { echo "the guide has no block \"$1\"" >&2; return 1; }
-  echo "$block"
-}
+guide_block() { marked_block "$top/docs/host-guide.md" "$1"; }
 
 # package_copy <name>: a fresh copy of the package, as its own folder name, in a folder of
 # its own, $work/<name>; says where the copy's top folder is.

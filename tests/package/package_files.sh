@@ -1,5 +1,5 @@
 # What the package's checks share, sourced by them: where the unpacked package's top folder
-# is, and how a binary's machine is told. Expects $unpacked (the folder the package was
+# is, how a binary's machine is told, and how a command is read from a document. Expects $unpacked (the folder the package was
 # unpacked into) and $objdump (one that reads both machines).
 
 # The package's top folder, Lumivar-<version>/, in the unpacked folder.
@@ -40,4 +40,17 @@ unpack_packed() {
     mkdir -p "$1/debug"
     (cd "$1/debug" && cmake -E tar xf "$2")
   fi
+}
+
+# marked_block <document> <name>: the lines of the document's fenced block that follows the
+# line "<!-- package test: NAME -->", for a check to run or compare.
+marked_block() {
+  local block
+  block=$(awk -v marker="<!-- package test: $2 -->" '
+    $0 == marker { found = 1; next }
+    found == 1 && /^```/ { found = 2; next }
+    found == 2 && /^```/ { exit }
+    found == 2 { print }' "$1")
+  [ -n "$block" ] || { echo "$(basename "$1") has no block \"$2\"" >&2; return 1; }
+  echo "$block"
 }
