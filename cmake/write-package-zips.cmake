@@ -2,8 +2,9 @@
 # ZIP, <name>.zip, and the debug ZIP, <name>-debug.zip, which holds the .debug files that
 # cmake/split-debug-info.sh left beside the binaries, in the same folders, so that unzipped
 # over the release package each lands beside its binary, and the licence, which covers them
-# as it covers the package. Both ZIPs come out byte for byte the
-# same wherever they are made: their entries in sorted order, files only, every one with the
+# as it covers the package; and from the staging folder's nuget/ (cmake/pack-nuget-package.sh
+# laid it out) the NuGet package, Lumivar.<version>.nupkg, a ZIP too. All three come out byte
+# for byte the same wherever they are made: their entries in sorted order, files only, every one with the
 # same time (SOURCE_DATE_EPOCH if set, else the time of the sources' last commit) and the same
 # permissions, and no extra fields (Info-ZIP's -X), which would carry owners and the access
 # and change times of the staging folder's files.
@@ -24,27 +25,37 @@ endif()
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${staged}" "${staged}/*")
 list(SORT files)
 set(debug_files "${files}")
-list(FILTER files EXCLUDE REGEX "\\.debug$")
+set(nuget_files "${files}")
+list(FILTER files EXCLUDE REGEX "(\\.debug$|^nuget/)")
+list(FILTER nuget_files INCLUDE REGEX "^nuget/")
+list(TRANSFORM nuget_files REPLACE "^nuget/" "")
 list(FILTER debug_files INCLUDE REGEX "(^LICENSE|\\.debug)$")
 list(TRANSFORM files PREPEND "${staged}/" OUTPUT_VARIABLE paths)
 list(TRANSFORM debug_files PREPEND "${staged}/" OUTPUT_VARIABLE debug_paths)
-execute_process(COMMAND chmod 0644 ${paths} ${debug_paths} COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND touch -d "@${epoch}" ${paths} ${debug_paths} COMMAND_ERROR_IS_FATAL ANY)
+list(TRANSFORM nuget_files PREPEND "${staged}/nuget/" OUTPUT_VARIABLE nuget_paths)
+execute_process(COMMAND chmod 0644 ${paths} ${debug_paths} ${nuget_paths} COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND touch -d "@${epoch}" ${paths} ${debug_paths} ${nuget_paths}
+  COMMAND_ERROR_IS_FATAL ANY)
 
-# write_zip(<ZIP> <files relative to the staging folder>...)
-function(write_zip zip)
-  list(TRANSFORM ARGN PREPEND "${top}/" OUTPUT_VARIABLE entries)
-  list(JOIN entries "\n" listing)
+# write_zip(<ZIP> <folder the entries are named from> <entries>...)
+function(write_zip zip folder)
+  list(JOIN ARGN "\n" listing)
   file(WRITE "${zip}.entries" "${listing}\n")
   file(REMOVE "${zip}")
-  # zip stores local times: in UTC they are the same on every machine.
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC zip -X -D -q "${zip}" -@
-    WORKING_DIRECTORY "${CPACK_TOPLEVEL_DIRECTORY}" INPUT_FILE "${zip}.entries"
+  # zip stores local times: in UTC they are the same on every machine. The names are taken
+  # as written (-nw): the NuGet package's [Content_Types].xml is no pattern.
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC zip -X -D -nw -q "${zip}" -@
+    WORKING_DIRECTORY "${folder}" INPUT_FILE "${zip}.entries"
     COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
 set(release_zip "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.zip")
 set(debug_zip "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}-debug.zip")
-write_zip("${release_zip}" ${files})
-write_zip("${debug_zip}" ${debug_files})
-set(CPACK_EXTERNAL_BUILT_PACKAGES "${release_zip}" "${debug_zip}")
+# The NuGet package: its entries named from its own top, as NuGet reads them.
+set(nuget_package "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_NAME}.${CPACK_PACKAGE_VERSION}.nupkg")
+list(TRANSFORM files PREPEND "${top}/" OUTPUT_VARIABLE release_entries)
+list(TRANSFORM debug_files PREPEND "${top}/" OUTPUT_VARIABLE debug_entries)
+write_zip("${release_zip}" "${CPACK_TOPLEVEL_DIRECTORY}" ${release_entries})
+write_zip("${debug_zip}" "${CPACK_TOPLEVEL_DIRECTORY}" ${debug_entries})
+write_zip("${nuget_package}" "${staged}/nuget" ${nuget_files})
+set(CPACK_EXTERNAL_BUILT_PACKAGES "${release_zip}" "${debug_zip}" "${nuget_package}")

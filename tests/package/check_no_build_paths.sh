@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that no file the package ships names a folder of the machine it was built on: every
-# file of the package, the files inside its npm package, and those of the debug ZIP, read as
+# file of the package, the files inside its npm package and the NuGet package, and those of the debug ZIP, read as
 # bytes (an import library's members are read with it, their names too), for each given folder
 # as written, in UTF-16 as resources hold text, and as dlltool writes a path into member and
 # symbol names (every character but a letter or a digit made "_").
@@ -12,12 +12,13 @@ top=$(package_top)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unpack_packed "$work" "$debug_zip"
-read_folders=("$top" "$work/npm" "$work/debug")
+read_folders=("$top" "$work/npm" "$work/nuget" "$work/debug")
 
 # The files that hold <pattern> (a Perl regular expression), named as the package names them.
 files_holding() {
   grep -rlaP -- "$1" "${read_folders[@]}" |
-    sed -e "s|^$top/||" -e "s|^$work/npm/|node/lumivar-*.tgz:|" -e "s|^$work/debug/[^/]*/|debug ZIP:|" |
+    sed -e "s|^$top/||" -e "s|^$work/npm/|node/lumivar-*.tgz:|" -e "s|^$work/nuget/|Lumivar.*.nupkg:|" \
+        -e "s|^$work/debug/[^/]*/|debug ZIP:|" |
     sort
 }
 

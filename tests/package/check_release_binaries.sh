@@ -4,8 +4,9 @@
 # debug link, the .debug file that the debug ZIP holds at its own place with the CRC that gdb
 # checks. From that file addr2line reads the binary's addresses: its entry point to a
 # function, and each export to the function of that name in a file of the project's sources.
-# Each DLL and EXE, in the package and in its npm package, also asks Windows to load it at an
-# address of its own and to keep its data from running (check_load_flags).
+# Each DLL and EXE, in the package, in its npm package and in the NuGet package beside it,
+# carries no debug sections either, and asks Windows to load it at an address of its own and
+# to keep its data from running (check_load_flags).
 # Usage: check_release_binaries.sh <unpacked package> <objdump> <objcopy> <addr2line>
 #                                  <debug ZIP> <source folder> <sources' folder in debug information>
 set -euo pipefail
@@ -21,6 +22,7 @@ ok=0
 shown() {
   case $1 in
     "$work"/npm/*) echo "node/lumivar-*.tgz:${1#"$work"/npm/}" ;;
+    "$work"/nuget/*) echo "Lumivar.*.nupkg:${1#"$work"/nuget/}" ;;
     *) echo "${1#"$top"/}" ;;
   esac
 }
@@ -110,7 +112,7 @@ check_load_flags() {
   return $wrong
 }
 
-mapfile -t shipped < <(find "$top" "$work/npm" -type f \( -iname '*.dll' -o -iname '*.exe' \) | sort)
+mapfile -t shipped < <(find "$top" "$work/npm" "$work/nuget" -type f \( -iname '*.dll' -o -iname '*.exe' \) | sort)
 for binary in "${shipped[@]}"; do
   sections=$(debug_sections "$binary")
   if [ -n "$sections" ]; then
@@ -125,5 +127,5 @@ for binary in "${shipped[@]}"; do
   esac
 done
 [ "$ok" -eq 0 ] &&
-  echo "${#shipped[@]} binaries without debug sections, each asking for ASLR and DEP, the DLLs with their relocations; the debug ZIP reads the addresses of those in the package"
+  echo "${#shipped[@]} binaries without debug sections, each asking for ASLR and DEP, the DLLs with their relocations; the debug ZIP reads the addresses of those in the ZIP"
 exit $ok

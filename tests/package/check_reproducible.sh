@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks that the package comes out byte for byte the same when it is built again from a copy
 # of the sources in another folder, into build folders of their own: the release ZIP, the npm
-# package in it, and the debug ZIP. The second build is configured as the first (its build
-# type and toolchain files) and builds only what the package is made of (release_binaries);
-# it reuses the first build's fetched npm packages.
+# package in it, the debug ZIP, and the NuGet package. The second build is configured as the
+# first (its build type and toolchain files) and builds only what the package is made of
+# (release_binaries); it reuses the first build's fetched npm packages.
 # Usage: check_reproducible.sh <unpacked package> <source folder> <folder of both builds> <jobs>
 set -euo pipefail
 source=$2 builds=$3 jobs=$4 # $1, the unpacked package: the ZIPs themselves are compared
@@ -74,7 +74,7 @@ build_again win64
 (cd "$second/build/win64" && cpack >"$second/cpack.log" 2>&1) || { cat "$second/cpack.log"; exit 1; }
 
 same=0
-for zip in "$builds"/package/Lumivar-*.zip; do
+for zip in "$builds"/package/Lumivar-*.zip "$builds"/package/Lumivar.*.nupkg; do
   name=$(basename "$zip") again=$second/build/package/$(basename "$zip")
   if [ ! -f "$again" ]; then
     echo "built again in another folder, the package has no $name"

@@ -29,13 +29,22 @@ expect_format() {
   return 1
 }
 
+# The NuGet package beside the package's top folder.
+nuget_package() {
+  local packages=("$unpacked"/Lumivar.*.nupkg)
+  [ -f "${packages[0]}" ] || { echo "no Lumivar.<version>.nupkg in $unpacked" >&2; return 1; }
+  echo "${packages[0]}"
+}
+
 # unpack_packed <folder> [<debug ZIP>]: what the package ships packed, unpacked into <folder>
-# for reading: its npm package into npm/, and the debug ZIP, if given, into debug/.
+# for reading: its npm package into npm/, the NuGet package into nuget/, and the debug ZIP, if
+# given, into debug/.
 unpack_packed() {
-  local top
-  top=$(package_top)
-  mkdir -p "$1/npm"
+  local top nuget
+  top=$(package_top) && nuget=$(nuget_package) || return 1
+  mkdir -p "$1/npm" "$1/nuget"
   tar xzf "$top"/node/lumivar-*.tgz -C "$1/npm"
+  (cd "$1/nuget" && cmake -E tar xf "$nuget")
   if [ -n "${2:-}" ]; then
     mkdir -p "$1/debug"
     (cd "$1/debug" && cmake -E tar xf "$2")
