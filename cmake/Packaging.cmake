@@ -7,7 +7,9 @@
 # debug information, which the package's binaries ship without. Either build makes them, once
 # the other is built beside it. Made by scripts/package.sh. CPack installs both builds into a
 # staging folder; cmake/write-package-zips.cmake writes both ZIPs from it, byte for byte the
-# same wherever they are made.
+# same wherever they are made. CPack works in a folder of its own, its staging folder and its
+# record of the run (<name>.json) there, so that the package's folder holds the release files
+# alone.
 set(CPACK_GENERATOR External)
 set(CPACK_EXTERNAL_ENABLE_STAGING ON)
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/write-package-zips.cmake")
@@ -15,14 +17,16 @@ set(CPACK_LUMIVAR_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_PACKAGE_NAME Lumivar)
 set(CPACK_PACKAGE_VENDOR "The Lumivar authors")
 set(CPACK_PACKAGE_FILE_NAME "Lumivar-${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DIRECTORY "${LUMIVAR_BUILDS_DIR}/package")
+set(CPACK_PACKAGE_DIRECTORY "${LUMIVAR_BUILDS_DIR}/cpack")
+set(CPACK_LUMIVAR_PACKAGE_DIR "${LUMIVAR_BUILDS_DIR}/package")
 # Each entry: build tree, project, install component, folder in the package.
 set(CPACK_INSTALL_CMAKE_PROJECTS
   "${LUMIVAR_BUILDS_DIR}/win32;${PROJECT_NAME};binaries;/x86"
   "${LUMIVAR_BUILDS_DIR}/win64;${PROJECT_NAME};binaries;/x64"
   "${CMAKE_BINARY_DIR};${PROJECT_NAME};shared;/")
 
-install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . COMPONENT shared)
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/CHANGELOG.md" DESTINATION .
+        COMPONENT shared)
 install(FILES "${PROJECT_SOURCE_DIR}/docs/host-guide.md" DESTINATION docs COMPONENT shared)
 # What each folder is for and how to try the programs, at the top where a user looks first.
 install(FILES "${PROJECT_SOURCE_DIR}/docs/PACKAGE-README.txt" DESTINATION . RENAME README.txt

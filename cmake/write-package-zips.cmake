@@ -1,5 +1,6 @@
-# Run by CPack once it has installed both builds into its staging folder: writes the release
-# ZIP, <name>.zip, and the debug ZIP, <name>-debug.zip, which holds the .debug files that
+# Run by CPack once it has installed both builds into its staging folder: writes, into the
+# package's folder (CPACK_LUMIVAR_PACKAGE_DIR), emptied first, the release ZIP, <name>.zip,
+# and the debug ZIP, <name>-debug.zip, which holds the .debug files that
 # cmake/split-debug-info.sh left beside the binaries, in the same folders, so that unzipped
 # over the release package each lands beside its binary, and the licence, which covers them
 # as it covers the package; and from the staging folder's nuget/ (cmake/pack-nuget-package.sh
@@ -37,25 +38,32 @@ execute_process(COMMAND chmod 0644 ${paths} ${debug_paths} ${nuget_paths} COMMAN
 execute_process(COMMAND touch -d "@${epoch}" ${paths} ${debug_paths} ${nuget_paths}
   COMMAND_ERROR_IS_FATAL ANY)
 
-# write_zip(<ZIP> <folder the entries are named from> <entries>...)
+# write_zip(<ZIP> <folder the entries are named from> <entries>...): the list of entries kept
+# in CPack's own folder.
 function(write_zip zip folder)
   list(JOIN ARGN "\n" listing)
-  file(WRITE "${zip}.entries" "${listing}\n")
+  cmake_path(GET zip FILENAME name)
+  set(entries "${CPACK_TOPLEVEL_DIRECTORY}/${name}.entries")
+  file(WRITE "${entries}" "${listing}\n")
   file(REMOVE "${zip}")
   # zip stores local times: in UTC they are the same on every machine. The names are taken
   # as written (-nw): the NuGet package's [Content_Types].xml is no pattern.
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC zip -X -D -nw -q "${zip}" -@
-    WORKING_DIRECTORY "${folder}" INPUT_FILE "${zip}.entries"
+    WORKING_DIRECTORY "${folder}" INPUT_FILE "${entries}"
     COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-set(release_zip "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.zip")
-set(debug_zip "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}-debug.zip")
+# The three files are all the package's folder holds; none of them is CPack's to copy (CPack
+# would copy them into its own folder too).
+set(out "${CPACK_LUMIVAR_PACKAGE_DIR}")
+file(REMOVE_RECURSE "${out}")
+file(MAKE_DIRECTORY "${out}")
+set(release_zip "${out}/${CPACK_PACKAGE_FILE_NAME}.zip")
+set(debug_zip "${out}/${CPACK_PACKAGE_FILE_NAME}-debug.zip")
 # The NuGet package: its entries named from its own top, as NuGet reads them.
-set(nuget_package "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_NAME}.${CPACK_PACKAGE_VERSION}.nupkg")
+set(nuget_package "${out}/${CPACK_PACKAGE_NAME}.${CPACK_PACKAGE_VERSION}.nupkg")
 list(TRANSFORM files PREPEND "${top}/" OUTPUT_VARIABLE release_entries)
 list(TRANSFORM debug_files PREPEND "${top}/" OUTPUT_VARIABLE debug_entries)
 write_zip("${release_zip}" "${CPACK_TOPLEVEL_DIRECTORY}" ${release_entries})
 write_zip("${debug_zip}" "${CPACK_TOPLEVEL_DIRECTORY}" ${debug_entries})
 write_zip("${nuget_package}" "${staged}/nuget" ${nuget_files})
-set(CPACK_EXTERNAL_BUILT_PACKAGES "${release_zip}" "${debug_zip}" "${nuget_package}")

@@ -10,6 +10,5 @@ ensure_packages || exit 1
 fetch_npm_packages || exit 1
 build_tree win32 || exit 1
 build_tree win64 || exit 1
-rm -f "$build_root"/package/Lumivar-*.zip "$build_root"/package/Lumivar.*.nupkg
 (cd "$win64_build" && cpack >/dev/null) || exit 1
 ls "$build_root"/package/Lumivar-*.zip "$build_root"/package/Lumivar.*.nupkg

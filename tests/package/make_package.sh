@@ -5,7 +5,6 @@
 # Usage: make_package.sh <build folder> <folder to unpack into>
 set -euo pipefail
 build=$1 unpacked=$2
-rm -f "$build"/../package/Lumivar-*.zip "$build"/../package/Lumivar.*.nupkg
 (cd "$build" && cpack >/dev/null)
 zip=$(ls "$build"/../package/Lumivar-*[0-9].zip) # the release ZIP: the debug ZIP ends in -debug.zip
 rm -rf "$unpacked"
