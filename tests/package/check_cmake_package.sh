@@ -30,10 +30,8 @@ version=${top##*/Lumivar-}
 # package.
 project() {
   local folder
-  folder=$(dirname "$(package_copy "$1")")/fade_channel
-  mkdir -p "$folder"
+  folder=$(own_folder "$1")
   guide_block "cmake project" >"$folder/CMakeLists.txt"
-  cp "$top/examples/c/fade_channel.c" "$folder/"
   echo "$folder"
 }
 

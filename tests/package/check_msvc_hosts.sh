@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds a host program of Microsoft's C ABI for each bitness from a copy of the unpacked
-# package, as a Visual C++ user does: with the guide's cl line (docs/host-guide.md, "With
-# Visual C++"), which compiles against include/lumivar.h and links the package's Lumivar.lib
-# and nothing more, run by clang-cl, LLVM's work-alike of cl, for the bitness's *-windows-msvc
-# target and linked by lld-link; then runs it under Wine beside the DLLs that the guide puts
+# Builds a host program of Microsoft's C ABI for each bitness in a folder of a user's own
+# beside a copy of the unpacked package, as a Visual C++ user does: with the guide's cl line
+# (docs/host-guide.md, "With Visual C++"), which compiles against include/lumivar.h and links
+# the package's Lumivar.lib and nothing more, run by clang-cl, LLVM's work-alike of cl, for
+# the bitness's *-windows-msvc target and linked by lld-link; then runs it under Wine beside the DLLs that the guide puts
 # there (msvc_host_test.cpp), and sees it drive the library.
 #
 # No MSVC C runtime exists here, so two things of the guide's line change: the test's own
@@ -26,7 +26,7 @@ source "$here/guide_commands.sh"
 
 declare -A target=([x86]=i686-pc-windows-msvc [x64]=x86_64-pc-windows-msvc)
 declare -A machine=([x86]=i386 [x64]=i386:x86-64)
-example='examples\c\fade_channel.c'
+example=fade_channel.c
 
 # kernel32_library <folder> <bits>: kernel32.lib there, of kernel32.def's functions; the
 # 64-bit one without the stdcall decoration, which x64 does not have.
@@ -40,11 +40,11 @@ kernel32_library() {
   (cd "$folder" && "$dlltool" -m "${machine[$bits]}" -d kernel32.def -k -l kernel32.lib)
 }
 
-# build_host <bits>: the guide's cl line in a copy of the package, the host in place of the
+# build_host <bits>: the guide's cl line in the user's folder, the host in place of the
 # example; says where the program is.
 build_host() {
   local bits=$1 folder line
-  folder=$(package_copy "msvc-$bits")
+  folder=$(own_folder "msvc-$bits")
   line=$(guide_block "msvc $bits")
   [[ $line == "cl "* && $line == *"$example"* ]] ||
     { echo "the guide's Visual C++ line for $bits is not a cl command building $example: $line" >&2; return 1; }

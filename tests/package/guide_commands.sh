@@ -17,6 +17,24 @@ package_copy() {
   echo "$folder/$(basename "$top")"
 }
 
+# own_folder <name>: a user's folder of their own, $work/<name>/fade_channel, holding a copy of
+# the C example, beside a fresh copy of the package; says where the folder is.
+own_folder() {
+  local folder
+  folder=$(dirname "$(package_copy "$1")")/fade_channel
+  mkdir -p "$folder"
+  cp "$top/examples/c/fade_channel.c" "$folder/"
+  echo "$folder"
+}
+
+# expect_package_untouched <copy of the package's top folder> <what ran>: the copy holds what
+# the unpacked package holds, no more and no other: the guide's steps left it alone.
+expect_package_untouched() {
+  local changed
+  changed=$(diff -rq "$top" "$1" | sed "s|$top|the package|; s|$1|its copy|" || true)
+  [ -z "$changed" ] || { fail "$2 changed the package's own folder:"; echo "$changed"; }
+}
+
 # watch <folder> <name> <program> [<argument>...]: runs the program there as a user does, its
 # boxes answered, and expects it to end on channel 1 at full and channel 2 off.
 watch() {
