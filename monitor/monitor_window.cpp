@@ -189,9 +189,15 @@ void MonitorWindow::CreateControls() {
                                      });
 }
 
+TimeOfDay TimeOfDayNow() {
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  return {local.wHour, local.wMinute, local.wSecond};
+}
+
 void MonitorWindow::LookAtTheBlock() {
   const virtual_interface::Look look = reader_.Read();
-  view_.Observe(look.watched, look.copy, Clock::now());
+  view_.Observe(look.watched, look.copy, Clock::now(), TimeOfDayNow());
   Show();
 }
 
