@@ -41,9 +41,10 @@ std::string WatchText(const Watched& watched) {
 }
 
 std::string HeldText(const Watched& program, LineEnd end, std::optional<TimeOfDay> lastFrame) {
-  const std::string who = program.programName.empty()
-                              ? Printed("Process %lu", static_cast<unsigned long>(program.processId))
-                              : program.programName;
+  const std::string who =
+      program.programName.empty()
+          ? Printed("Process %lu", static_cast<unsigned long>(program.processId))
+          : program.programName;
   const char* what = end == LineEnd::ProgramEnded ? "ended" : "closed the interface";
   if (!lastFrame) {
     return Printed("%s %s", who.c_str(), what);

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -340,7 +340,8 @@ class MonitorLineViewCloseGap : public MonitorLineView,
 TEST_P(MonitorLineViewCloseGap, NoPeriodIsTakenAcrossTheClose) {
   const GapCase& c = GetParam();
   Sender sender(now);
-  SendAll(sender, {{milliseconds(25), c.sentBefore}, Closed(c.closedFor),
+  SendAll(sender, {{milliseconds(25), c.sentBefore},
+                   Closed(c.closedFor),
                    {milliseconds(25), milliseconds(2000)}});
   while (now <= sender.End()) {
     const Moment at = now;
@@ -357,12 +358,12 @@ TEST_P(MonitorLineViewCloseGap, NoPeriodIsTakenAcrossTheClose) {
 }
 
 // Looks come every 100 ms from the first frame on.
-INSTANTIATE_TEST_SUITE_P(
-    Closes, MonitorLineViewCloseGap,
-    ::testing::Values(GapCase{"ClosedForSeconds", milliseconds(2000), milliseconds(7000)},
-                      GapCase{"ClosedAndOpenedBetweenTwoLooks", milliseconds(2010),
-                              milliseconds(40)}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Closes, MonitorLineViewCloseGap,
+                         ::testing::Values(GapCase{"ClosedForSeconds", milliseconds(2000),
+                                                   milliseconds(7000)},
+                                           GapCase{"ClosedAndOpenedBetweenTwoLooks",
+                                                   milliseconds(2010), milliseconds(40)}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The look right after the interface was opened again may be the first one of a process, or
 // the only one that finds the frame that was under way at the close.

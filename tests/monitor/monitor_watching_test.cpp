@@ -111,7 +111,8 @@ TEST(MonitorWatching, KeepsTheLastFrameOfAProcessThatEnded) {
   EXPECT_EQ(monitor.Text(Readout::SlotsPerFrame), "512");
   EXPECT_EQ(monitor.Text(Readout::FramesPerSecond), "0.0");
   ASSERT_TRUE(monitor.FollowChannel(511));
-  EXPECT_EQ(monitor.Text(Readout::Channel), lumivar::monitor::ChannelText(511, SlotPattern(9)[511]));
+  EXPECT_EQ(monitor.Text(Readout::Channel),
+            lumivar::monitor::ChannelText(511, SlotPattern(9)[511]));
 }
 
 // Run only as a SendingChild.
