@@ -12,7 +12,7 @@ bool Complete(const VirtualInterfaceFrame& frame) { return (frame.flags & VI_FRA
 LineView::LineView() { Write(); }
 
 void LineView::Observe(const Watched& watched, const std::optional<Publication>& copy, Moment now,
-                       TimeOfDay timeOfDay) {
+                       const TimeOfDay& timeOfDay) {
   watched_ = watched;
   if (watched.watch == Watch::Watching) {
     // Another process, or a new one after the one shown ended, is watched afresh.
@@ -75,7 +75,7 @@ void LineView::Restart() {
   levels_.fill(std::nullopt);
 }
 
-void LineView::Take(const Publication& copy, Moment now, TimeOfDay timeOfDay) {
+void LineView::Take(const Publication& copy, Moment now, const TimeOfDay& timeOfDay) {
   TakeFrameTime(copy, timeOfDay);
   TakePace(copy, now);
   newest_ = copy;
@@ -85,7 +85,7 @@ void LineView::Take(const Publication& copy, Moment now, TimeOfDay timeOfDay) {
 
 // The time of day of the look that first saw the newest frame. A frame the first look of a
 // process finds while the interface is closed may be of any time before.
-void LineView::TakeFrameTime(const Publication& copy, TimeOfDay timeOfDay) {
+void LineView::TakeFrameTime(const Publication& copy, const TimeOfDay& timeOfDay) {
   const VirtualInterfaceFrame& frame = copy.newestFrame;
   if (!Complete(frame)) {
     return;

@@ -56,7 +56,7 @@ public:
   // whole copy of that process's block; none while watching means the writer was busy, and
   // the last copy stands.
   void Observe(const Watched& watched, const std::optional<Publication>& copy, Moment now,
-               TimeOfDay timeOfDay);
+               const TimeOfDay& timeOfDay);
   // The channel the Channel readout follows (0-based).
   void Select(std::size_t index);
 
@@ -73,8 +73,8 @@ public:
 
 private:
   void Restart();
-  void Take(const Publication& copy, Moment now, TimeOfDay timeOfDay);
-  void TakeFrameTime(const Publication& copy, TimeOfDay timeOfDay);
+  void Take(const Publication& copy, Moment now, const TimeOfDay& timeOfDay);
+  void TakeFrameTime(const Publication& copy, const TimeOfDay& timeOfDay);
   void TakePace(const Publication& copy, Moment now);
   void TakeLevels(const VirtualInterfaceFrame& frame);
   std::optional<LineEnd> End() const;

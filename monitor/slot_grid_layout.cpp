@@ -57,8 +57,9 @@ std::optional<std::size_t> SlotAt(const SlotGridLayout& layout, int x, int y) {
       layout.cellHeight <= 0) {
     return std::nullopt;
   }
-  const std::size_t slot =
-      static_cast<std::size_t>(y / layout.cellHeight * layout.columns + x / layout.cellWidth);
+  const auto slot =
+      static_cast<std::size_t>(y / layout.cellHeight) * static_cast<std::size_t>(layout.columns) +
+      static_cast<std::size_t>(x / layout.cellWidth);
   if (slot >= kSlotCount) {
     return std::nullopt; // the last row's cells beyond channel 512
   }

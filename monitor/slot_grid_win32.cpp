@@ -1,6 +1,7 @@
 #include "slot_grid_win32.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 
 #include "grid_colours_win32.h"
@@ -77,7 +78,7 @@ TextSize MeasureFont(HDC dc, int pixelHeight, int weight, const wchar_t* text) {
   HFONT font = GridFont(pixelHeight, weight);
   const HGDIOBJ previous = SelectObject(dc, font);
   SIZE size{};
-  GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+  GetTextExtentPoint32W(dc, text, static_cast<int>(std::wcslen(text)), &size);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   SelectObject(dc, previous);
@@ -306,7 +307,7 @@ void SlotLegend::Paint() {
     RECT text{x, 0, all.right, all.bottom};
     DrawTextW(dc, entry.meaning, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     SIZE size{};
-    GetTextExtentPoint32W(dc, entry.meaning, lstrlenW(entry.meaning), &size);
+    GetTextExtentPoint32W(dc, entry.meaning, static_cast<int>(std::wcslen(entry.meaning)), &size);
     x += size.cx + kEntryGap;
   }
   EndPaint(window_, &paint);

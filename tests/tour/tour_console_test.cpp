@@ -33,9 +33,11 @@ WORD SubsystemOf(const std::string& program) {
   std::ifstream file(program, std::ios::binary);
   IMAGE_DOS_HEADER dos{};
   file.read(reinterpret_cast<char*>(&dos), sizeof dos);
-  // The optional header's subsystem field lies at the same place for 32 and 64 bits.
-  file.seekg(dos.e_lfanew + sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER) +
-             offsetof(IMAGE_OPTIONAL_HEADER32, Subsystem));
+  // The optional header's subsystem field lies at the same place for 32 and 64 bits, after
+  // the signature and the file header.
+  constexpr auto kSubsystemInHeaders = static_cast<std::streamoff>(
+      sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER) + offsetof(IMAGE_OPTIONAL_HEADER32, Subsystem));
+  file.seekg(dos.e_lfanew + kSubsystemInHeaders);
   WORD subsystem = 0;
   file.read(reinterpret_cast<char*>(&subsystem), sizeof subsystem);
   return subsystem;

@@ -81,5 +81,5 @@ DWORD TourRun::WaitForExitCode() const {
 
 std::string TourRun::Said() const {
   std::ifstream said(outputPath_);
-  return std::string(std::istreambuf_iterator<char>(said), {});
+  return {std::istreambuf_iterator<char>(said), {}};
 }
