@@ -29,9 +29,13 @@ Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$session/display" \
 xvfb_pid=$!
 read -r -t 30 display <"$session/display" || { echo "Xvfb did not start"; cat "$session/xvfb.log"; exit 1; }
 
+try_windows=$(winepath -w "$try_folder")
 cp "$shared_prefix"/{system.reg,user.reg,userdef.reg,.update-timestamp} "$session/prefix/"
 ln -s "$shared_prefix/drive_c" "$session/prefix/dosdevices/c:"
 ln -s / "$session/prefix/dosdevices/z:"
 export WINEPREFIX="$session/prefix" DISPLAY=":$display"
+# The session's own background processes started with no output attached, as the test
+# command starts those of its sessions: started by the test, they would keep its output open.
 wineserver -p
-"$wine_run" "$test_program" "$(winepath -w "$try_folder")" "${screen%x*}" "${screen#*x}"
+wine cmd /c exit </dev/null >/dev/null 2>&1
+"$wine_run" "$test_program" "$try_windows" "${screen%x*}" "${screen#*x}"
