@@ -35,9 +35,9 @@ WORD SubsystemOf(const std::string& program) {
   file.read(reinterpret_cast<char*>(&dos), sizeof dos);
   // The optional header's subsystem field lies at the same place for 32 and 64 bits, after
   // the signature and the file header.
-  constexpr auto kSubsystemInHeaders = static_cast<std::streamoff>(
-      sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER) + offsetof(IMAGE_OPTIONAL_HEADER32, Subsystem));
-  file.seekg(dos.e_lfanew + kSubsystemInHeaders);
+  constexpr std::size_t kSubsystemInHeaders =
+      sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER) + offsetof(IMAGE_OPTIONAL_HEADER32, Subsystem);
+  file.seekg(dos.e_lfanew + static_cast<std::streamoff>(kSubsystemInHeaders));
   WORD subsystem = 0;
   file.read(reinterpret_cast<char*>(&subsystem), sizeof subsystem);
   return subsystem;
