@@ -75,6 +75,8 @@ public:
     Press(tab::kDisableAutoSend, "Disable AutoSend", {});
     did_.closed = Press(tab::kCloseDmx, "CloseDmx", {{messages::kInfo, messages::kClosed}});
     if (did_.closed) {
+      // The report tells whether the device closed, as of the look that saw it close.
+      line_.WaitForDeviceClosed();
       SeeTheMonitorKeepTheLastFrame();
     }
     NoteStrayBoxes();
