@@ -252,6 +252,8 @@ constexpr LegendEntry kLegend[] = {
     {kAbsentCell, false, L"Not in the frame"},
     {kSelectedFrame, true, L"Followed channel"},
 };
+static_assert(kHighlightTime == std::chrono::milliseconds(1500),
+              "the legend names how long a changed slot glows");
 constexpr int kSwatchSize = 12;
 constexpr int kSwatchToText = 4;
 constexpr int kEntryGap = 14;
