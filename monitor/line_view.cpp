@@ -11,18 +11,23 @@ bool Complete(const VirtualInterfaceFrame& frame) { return (frame.flags & VI_FRA
 
 LineView::LineView() { Write(); }
 
-void LineView::Observe(const Watched& watched, const std::optional<Publication>& copy, Moment now) {
-  if (watched != watched_) {
-    watched_ = watched;
-    Restart();
-  }
-  // A block whose sequence never moved was made when the virtual interface loaded, and
-  // holds nothing until the first driver call publishes.
-  if (watched.watch == Watch::Watching && copy && copy->sequence != 0) {
-    newest_ = copy;
-    TakePace(copy->newestFrame, now);
-    TakeLevels(copy->newestFrame);
-    changes_.Observe(levels_, now);
+void LineView::Observe(const Watched& watched, const std::optional<Publication>& copy, Moment now,
+                       const TimeOfDay& timeOfDay) {
+  watched_ = watched;
+  if (watched.watch == Watch::Watching) {
+    // Another process, or a new one after the one shown ended, is watched afresh.
+    if (!shown_ || *shown_ != watched || ended_) {
+      Restart();
+      shown_ = watched;
+    }
+    // A block whose sequence never moved was made when the virtual interface loaded, and
+    // holds nothing until the first driver call publishes.
+    if (copy && copy->sequence != 0) {
+      Take(*copy, now, timeOfDay);
+    }
+  } else if (shown_) {
+    // The watched program has ended: what it showed stays.
+    ended_ = true;
   }
   Write();
 }
@@ -51,7 +56,7 @@ bool LineView::Alarming(Readout readout) const {
 }
 
 Requests LineView::Possible() const {
-  if (!newest_) {
+  if (!newest_ || ended_) {
     return {};
   }
   const bool present = newest_->counters.devicePresent != 0;
@@ -59,18 +64,61 @@ Requests LineView::Possible() const {
 }
 
 void LineView::Restart() {
+  shown_.reset();
+  ended_ = false;
   newest_.reset();
+  lastFrame_.reset();
+  lastFrameAt_.reset();
+  countFrom_ = 0;
   rate_.Restart();
   changes_.Restart();
   levels_.fill(std::nullopt);
 }
 
-// A block with no complete frame, as after a reset, begins the frames anew.
-void LineView::TakePace(const VirtualInterfaceFrame& frame, Moment now) {
-  if (Complete(frame)) {
-    rate_.Add(now, frame);
-  } else {
+void LineView::Take(const Publication& copy, Moment now, const TimeOfDay& timeOfDay) {
+  TakeFrameTime(copy, timeOfDay);
+  TakePace(copy, now);
+  newest_ = copy;
+  TakeLevels(copy.newestFrame);
+  changes_.Observe(levels_, now);
+}
+
+// The time of day of the look that first saw the newest frame. A frame the first look of a
+// process finds while the interface is closed may be of any time before.
+void LineView::TakeFrameTime(const Publication& copy, const TimeOfDay& timeOfDay) {
+  const VirtualInterfaceFrame& frame = copy.newestFrame;
+  if (!Complete(frame)) {
+    return;
+  }
+  const bool arrived = lastFrame_ ? frame.number != lastFrame_->number ||
+                                        frame.breakStartNs != lastFrame_->breakStartNs
+                                  : copy.counters.openHandle != 0;
+  if (arrived) {
+    lastFrameAt_ = timeOfDay;
+  }
+  lastFrame_ = frame;
+}
+
+// The interface closed, or closed and opened again with a new handle since the last look
+// (handles are never reused), parts the frames before from those after: the frame rate
+// begins anew with the first frame begun after, and never takes a frame whose period runs
+// across the close. A block with no complete frame, as after a reset, begins the frames anew.
+void LineView::TakePace(const Publication& copy, Moment now) {
+  const VirtualInterfaceCounters& counters = copy.counters;
+  const bool closedSince =
+      counters.openHandle == 0 || (newest_ && newest_->counters.openHandle != 0 &&
+                                   counters.openHandle != newest_->counters.openHandle);
+  if (closedSince) {
     rate_.Restart();
+    countFrom_ = counters.framesTotal;
+  } else if (counters.framesTotal < countFrom_) {
+    countFrom_ = 0; // the virtual interface was reset or loaded again: a new count of frames
+  }
+  const VirtualInterfaceFrame& frame = copy.newestFrame;
+  if (!Complete(frame)) {
+    rate_.Restart();
+  } else if (frame.number >= countFrom_ && (frame.flags & VI_FRAME_SPANS_CLOSE) == 0) {
+    rate_.Add(now, frame);
   }
 }
 
@@ -82,15 +130,30 @@ void LineView::TakeLevels(const VirtualInterfaceFrame& frame) {
   }
 }
 
+std::optional<LineEnd> LineView::End() const {
+  if (ended_) {
+    return LineEnd::ProgramEnded;
+  }
+  if (newest_ && newest_->counters.openHandle == 0 && newest_->counters.framesTotal != 0) {
+    return LineEnd::InterfaceClosed;
+  }
+  return std::nullopt;
+}
+
 void LineView::Write() {
   texts_.fill(kNothing);
-  Write(Readout::Watch, WatchText(watched_));
+  const std::optional<LineEnd> end = End();
+  Write(Readout::Watch, end ? HeldText(*shown_, *end, lastFrameAt_) : WatchText(watched_));
   Write(Readout::Channel, ChannelText(selected_, levels_[selected_]));
   if (!newest_) {
     return;
   }
   const VirtualInterfaceCounters& counters = newest_->counters;
-  WritePace();
+  if (end) {
+    Write(Readout::FramesPerSecond, RateText(0)); // a line that has ended carries no frames
+  } else {
+    WritePace();
+  }
   Write(Readout::FramesTotal, CountText(counters.framesTotal));
   Write(Readout::Line, LineText(newest_->line));
   Write(Readout::Device, DeviceText(counters));

@@ -16,6 +16,7 @@ constexpr int kUnplugButton = 101;
 constexpr int kPlugBackButton = 102;
 constexpr int kFailWritesButton = 103;
 constexpr int kSlotGrid = 110;
+constexpr int kSlotLegend = 111;
 
 // How many of the next writes "Fail next writes" makes fail.
 constexpr std::uint32_t kWritesFailed = 2;

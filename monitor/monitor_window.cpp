@@ -6,9 +6,9 @@
 
 #include "line_view.h"
 #include "monitor_ids.h"
+#include "monitor_layout.h"
 #include "object_window_win32.h"
 #include "publication_reader_win32.h"
-#include "slot_grid_layout.h"
 #include "slot_grid_win32.h"
 #include "wide_text.h"
 
@@ -16,71 +16,54 @@ namespace lumivar::monitor {
 namespace {
 
 constexpr const wchar_t* kTitle = L"Lumivar Monitor";
-constexpr DWORD kWindowStyle =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+// Resizable: the readouts and the grid follow the window's size (monitor_layout.h).
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr UINT_PTR kLookTimer = 1;
 // Ten looks a second: changes show at once to the eye, and a look costs the sender nothing.
 constexpr UINT kLookIntervalMs = 100;
 
-// Pixels of the layout.
-constexpr int kMargin = 12;
-constexpr int kColumns = 8;
-constexpr int kColumnWidth = kGridWidth / kColumns;
-constexpr int kTileGap = 6;
-constexpr int kStatusHeight = 24;
-constexpr int kLabelHeight = 16;
-constexpr int kValueHeight = 22;
-constexpr int kTileHeight = kLabelHeight + kValueHeight + 8;
-constexpr int kTileRows = 3;
-constexpr int kTilesTop = kMargin + kStatusHeight + 6;
-constexpr int kGridTop = kTilesTop + kTileRows * kTileHeight + 4;
-constexpr int kClientWidth = kMargin + kGridWidth + kMargin;
-constexpr int kClientHeight = kGridTop + kGridHeight + kMargin;
-
 constexpr COLORREF kAlarmBackground = RGB(198, 40, 40);
 constexpr COLORREF kAlarmText = RGB(255, 255, 255);
 
-// A readout: its label above its value, `span` columns wide.
-struct Tile {
-  const wchar_t* label;
-  Readout readout;
-  int column;
-  int row;
-  int span;
-};
-
-constexpr Tile kTiles[] = {
-    {L"Start code", Readout::StartCode, 0, 0, 1},
-    {L"Frames per second", Readout::FramesPerSecond, 1, 0, 1},
-    {L"Frame period", Readout::FramePeriod, 2, 0, 1},
-    {L"Break", Readout::BreakLength, 3, 0, 1},
-    {L"Mark after break", Readout::MarkAfterBreak, 4, 0, 1},
-    {L"Slots per frame", Readout::SlotsPerFrame, 5, 0, 1},
-    {L"Frames", Readout::FramesTotal, 6, 0, 2},
-    {L"Line", Readout::Line, 0, 1, 2},
-    {L"Device", Readout::Device, 2, 1, 1},
-    {L"Interface", Readout::Interface, 3, 1, 2},
-    {L"Calls on a closed handle", Readout::CallsOnClosedHandle, 5, 1, 2},
-    {L"Overlapping calls", Readout::OverlappingCalls, 7, 1, 1},
-    {L"Channel (click a cell to follow it)", Readout::Channel, 0, 2, 3},
+// The tiles' labels, in the order of the readouts they show.
+constexpr const wchar_t* kTileLabels[kTileCount] = {
+    L"Start code",
+    L"Frames per second",
+    L"Frame period",
+    L"Break",
+    L"Mark after break",
+    L"Slots per frame",
+    L"Frames",
+    L"Line",
+    L"Device",
+    L"Interface",
+    L"Calls on a closed handle",
+    L"Overlapping calls",
+    L"Channel (click a cell to follow it)",
 };
 
 struct Button {
   int id;
   const wchar_t* text;
-  int column;
-  int span;
 };
 
-constexpr Button kButtons[] = {
-    {kUnplugButton, L"Unplug", 4, 1},
-    {kPlugBackButton, L"Plug back", 5, 1},
-    {kFailWritesButton, L"Fail next 2 writes", 6, 2},
+// In the order the layout places them.
+constexpr Button kButtons[kButtonCount] = {
+    {kUnplugButton, L"Unplug"},
+    {kPlugBackButton, L"Plug back"},
+    {kFailWritesButton, L"Fail next 2 writes"},
 };
 
-int ColumnLeft(int column) { return kMargin + column * kColumnWidth; }
-int TileTop(int row) { return kTilesTop + row * kTileHeight; }
-int SpanWidth(int span) { return span * kColumnWidth - kTileGap; }
+// The outer size of a window whose client area is `width` by `height`.
+SIZE FrameAround(int width, int height) {
+  RECT frame{0, 0, width, height};
+  AdjustWindowRect(&frame, kWindowStyle, FALSE);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void MoveTo(HWND window, const Box& box) {
+  MoveWindow(window, box.left, box.top, box.width, box.height, TRUE);
+}
 
 HFONT MessageFont(int heightScalePercent, int weight) {
   NONCLIENTMETRICSW metrics{};
@@ -92,10 +75,11 @@ HFONT MessageFont(int heightScalePercent, int weight) {
   return CreateFontIndirectW(&font);
 }
 
+// A control of no size yet: Arrange places it.
 HWND CreateChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int id,
-                 int x, int y, int width, int height, HFONT font) {
-  HWND child = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width,
-                               height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                 HFONT font) {
+  HWND child = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                GetModuleHandleW(nullptr), nullptr);
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return child;
@@ -106,6 +90,7 @@ public:
   explicit MonitorWindow(std::optional<DWORD> onlyProcess) : reader_(onlyProcess) {}
   ~MonitorWindow() {
     grid_.reset();
+    legend_.reset();
     DeleteObject(labelFont_);
     DeleteObject(valueFont_);
     DeleteObject(statusFont_);
@@ -118,6 +103,7 @@ private:
   // cppcheck-suppress unusedPrivateFunction
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
+  void Arrange(const MonitorLayout& layout);
   void LookAtTheBlock();
   void Show();
   void ShowText(Readout readout);
@@ -128,6 +114,7 @@ private:
   virtual_interface::PublicationReader reader_;
   LineView view_;
   std::unique_ptr<SlotGrid> grid_;
+  std::unique_ptr<SlotLegend> legend_;
   HFONT labelFont_ = MessageFont(100, FW_NORMAL);
   HFONT valueFont_ = MessageFont(140, FW_BOLD);
   HFONT statusFont_ = MessageFont(150, FW_BOLD);
@@ -146,6 +133,16 @@ LRESULT MonitorWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_TIMER:
     LookAtTheBlock();
     return 0;
+  case WM_SIZE:
+    if (wParam != SIZE_MINIMIZED) {
+      Arrange(LayOutMonitor(LOWORD(lParam), HIWORD(lParam)));
+    }
+    return 0;
+  case WM_GETMINMAXINFO: {
+    const SIZE smallest = FrameAround(kSmallestClientWidth, kSmallestClientHeight);
+    reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {smallest.cx, smallest.cy};
+    return 0;
+  }
   case WM_COMMAND:
     if (HIWORD(wParam) == BN_CLICKED) {
       OnButton(LOWORD(wParam));
@@ -167,31 +164,48 @@ LRESULT MonitorWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void MonitorWindow::CreateControls() {
   alarmBrush_ = CreateSolidBrush(kAlarmBackground);
   const DWORD textStyle = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
-  CreateChild(window_, L"STATIC", L"", textStyle, ReadoutId(Readout::Watch), kMargin, kMargin,
-              kGridWidth, kStatusHeight, statusFont_);
-  for (const Tile& tile : kTiles) {
-    const int left = ColumnLeft(tile.column);
-    const int top = TileTop(tile.row);
-    CreateChild(window_, L"STATIC", tile.label, textStyle, ReadoutLabelId(tile.readout), left, top,
-                SpanWidth(tile.span), kLabelHeight, labelFont_);
-    CreateChild(window_, L"STATIC", L"", textStyle, ReadoutId(tile.readout), left,
-                top + kLabelHeight, SpanWidth(tile.span), kValueHeight, valueFont_);
+  CreateChild(window_, L"STATIC", L"", textStyle, ReadoutId(Readout::Watch), statusFont_);
+  for (std::size_t i = 0; i < kTileCount; ++i) {
+    const auto readout = static_cast<Readout>(i + 1);
+    CreateChild(window_, L"STATIC", kTileLabels[i], textStyle, ReadoutLabelId(readout), labelFont_);
+    CreateChild(window_, L"STATIC", L"", textStyle, ReadoutId(readout), valueFont_);
   }
   for (const Button& button : kButtons) {
-    CreateChild(window_, L"BUTTON", button.text, WS_TABSTOP | BS_PUSHBUTTON, button.id,
-                ColumnLeft(button.column), TileTop(2) + kLabelHeight - 4, SpanWidth(button.span),
-                kValueHeight + 6, labelFont_);
+    CreateChild(window_, L"BUTTON", button.text, WS_TABSTOP | BS_PUSHBUTTON, button.id, labelFont_);
   }
-  grid_ = std::make_unique<SlotGrid>(window_, kSlotGrid, kMargin, kGridTop, view_,
-                                     [this](std::size_t slot) {
-                                       view_.Select(slot);
-                                       Show();
-                                     });
+  grid_ = std::make_unique<SlotGrid>(window_, kSlotGrid, view_, [this](std::size_t slot) {
+    view_.Select(slot);
+    Show();
+  });
+  legend_ = std::make_unique<SlotLegend>(window_, kSlotLegend, labelFont_);
+  RECT client;
+  GetClientRect(window_, &client);
+  Arrange(LayOutMonitor(client.right, client.bottom));
+}
+
+void MonitorWindow::Arrange(const MonitorLayout& layout) {
+  MoveTo(GetDlgItem(window_, ReadoutId(Readout::Watch)), layout.status);
+  for (std::size_t i = 0; i < kTileCount; ++i) {
+    const auto readout = static_cast<Readout>(i + 1);
+    MoveTo(GetDlgItem(window_, ReadoutLabelId(readout)), layout.labels[i]);
+    MoveTo(GetDlgItem(window_, ReadoutId(readout)), layout.values[i]);
+  }
+  for (std::size_t i = 0; i < kButtonCount; ++i) {
+    MoveTo(GetDlgItem(window_, kButtons[i].id), layout.buttons[i]);
+  }
+  grid_->Place(layout.grid, layout.cells);
+  legend_->Place(layout.legend);
+}
+
+TimeOfDay TimeOfDayNow() {
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  return {local.wHour, local.wMinute, local.wSecond};
 }
 
 void MonitorWindow::LookAtTheBlock() {
   const virtual_interface::Look look = reader_.Read();
-  view_.Observe(look.watched, look.copy, Clock::now());
+  view_.Observe(look.watched, look.copy, Clock::now(), TimeOfDayNow());
   Show();
 }
 
@@ -270,11 +284,10 @@ int RunMonitorWindow(std::optional<DWORD> onlyProcess, int show) {
     return 1;
   }
   MonitorWindow monitor(onlyProcess);
-  RECT frame{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRect(&frame, kWindowStyle, FALSE);
+  const SIZE natural = FrameAround(kNaturalClientWidth, kNaturalClientHeight);
   HWND window = CreateWindowExW(0, kMonitorWindowClass, kTitle, kWindowStyle, CW_USEDEFAULT,
-                                CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), &monitor);
+                                CW_USEDEFAULT, natural.cx, natural.cy, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), &monitor);
   if (window == nullptr) {
     return 1;
   }

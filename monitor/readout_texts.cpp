@@ -40,6 +40,19 @@ std::string WatchText(const Watched& watched) {
   return Printed("Process %lu is not running", id);
 }
 
+std::string HeldText(const Watched& program, LineEnd end, std::optional<TimeOfDay> lastFrame) {
+  const std::string who =
+      program.programName.empty()
+          ? Printed("Process %lu", static_cast<unsigned long>(program.processId))
+          : program.programName;
+  const char* what = end == LineEnd::ProgramEnded ? "ended" : "closed the interface";
+  if (!lastFrame) {
+    return Printed("%s %s", who.c_str(), what);
+  }
+  return Printed("%s %s: last frame at %02d:%02d:%02d", who.c_str(), what, lastFrame->hour,
+                 lastFrame->minute, lastFrame->second);
+}
+
 std::string StartCodeText(const VirtualInterfaceFrame& frame) {
   return Printed("%u (0x%02X)", unsigned{frame.startCode}, unsigned{frame.startCode});
 }

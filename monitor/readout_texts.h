@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "monitor_clock.h"
 #include "publication_copy.h"
 #include "slot_changes.h"
 #include "watched.h"
@@ -21,6 +22,17 @@ extern const char* const kNothing;
 
 // Which process the monitor watches, or what it waits for.
 std::string WatchText(const Watched& watched);
+
+// How a line that the monitor keeps showing came to an end.
+enum class LineEnd {
+  ProgramEnded,
+  InterfaceClosed,
+};
+
+// What the monitor says of the line of `program` (a watched one) that it keeps showing once
+// the line came to an end: the program's name, how the line ended, and the time of day the
+// monitor saw its last frame arrive, if it saw that.
+std::string HeldText(const Watched& program, LineEnd end, std::optional<TimeOfDay> lastFrame);
 
 // Readouts of a frame; the frame must be complete.
 std::string StartCodeText(const VirtualInterfaceFrame& frame);

@@ -91,6 +91,15 @@ bool LineWatch::WaitForFrame(const std::function<bool(const VirtualInterfaceFram
       timeout);
 }
 
+bool LineWatch::WaitForDeviceClosed(std::chrono::milliseconds timeout) const {
+  return WaitFor(
+      [&] {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return !summary_.deviceOpen;
+      },
+      timeout);
+}
+
 double LineWatch::FramesPerSecondOver(std::chrono::milliseconds span) const {
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t before = Summary().framesTotal;

@@ -49,6 +49,8 @@ public:
   // Waits until a complete frame that `wanted` takes has been looked at, counting from now.
   bool WaitForFrame(const std::function<bool(const VirtualInterfaceFrame&)>& wanted,
                     std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+  // Waits until a look has seen the device closed; false if none has within the time.
+  bool WaitForDeviceClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
   // The interface's frame count over `span`, per second.
   double FramesPerSecondOver(std::chrono::milliseconds span) const;
 

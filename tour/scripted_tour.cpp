@@ -74,6 +74,11 @@ public:
     TakePictures();
     Press(tab::kDisableAutoSend, "Disable AutoSend", {});
     did_.closed = Press(tab::kCloseDmx, "CloseDmx", {{messages::kInfo, messages::kClosed}});
+    if (did_.closed) {
+      // The report tells whether the device closed, as of the look that saw it close.
+      line_.WaitForDeviceClosed();
+      SeeTheMonitorKeepTheLastFrame();
+    }
     NoteStrayBoxes();
     ReportLine(line_.Summary(), did_);
   }
@@ -197,6 +202,23 @@ private:
       }
     }
     Say("  pictures of both windows taken while frames go out");
+  }
+
+  // Once the tester has closed the interface, the monitor keeps the last levels that went out,
+  // marked as the end of the tester's line.
+  void SeeTheMonitorKeepTheLastFrame() {
+    const std::string closed = "LumivarTester.exe closed the interface: last frame at ";
+    const bool marked =
+        WaitFor([&] { return monitor_.Text(Readout::Watch).rfind(closed, 0) == 0; });
+    const std::string channel = monitor_.Text(Readout::Channel);
+    if (!marked) {
+      NoteFault("after CloseDmx the monitor says \"" + monitor_.Text(Readout::Watch) + "\"");
+    } else if (channel != "Channel 1: 255 (100%)") {
+      NoteFault("after CloseDmx the monitor shows \"" + channel + "\"");
+    } else {
+      Say("  the monitor keeps the last frame: \"" + monitor_.Text(Readout::Watch) + "\", \"" +
+          channel + "\"");
+    }
   }
 
   TesterProcess tester_{ProgramFolder()};

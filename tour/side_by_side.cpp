@@ -12,18 +12,16 @@ RECT FrameOf(HWND window) {
   return frame;
 }
 
-int WidthOf(HWND window) {
-  const RECT frame = FrameOf(window);
-  return frame.right - frame.left;
-}
-
-int HeightOf(HWND window) {
-  const RECT frame = FrameOf(window);
-  return frame.bottom - frame.top;
-}
+int WidthOf(const RECT& frame) { return frame.right - frame.left; }
+int HeightOf(const RECT& frame) { return frame.bottom - frame.top; }
 
 void MoveTo(HWND window, int x, int y) {
   SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The window takes no size below its smallest: its frame then is larger than asked.
+void SizeTo(HWND window, int width, int height) {
+  SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 } // namespace
@@ -32,12 +30,24 @@ void PlaceSideBySide(HWND left, HWND right) {
   RECT work;
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   MoveTo(left, work.left, work.top);
-  const int besideLeft = work.left + WidthOf(left) + kGap;
-  const int belowLeft = work.top + HeightOf(left) + kGap;
-  if (besideLeft + WidthOf(right) > work.right && belowLeft + HeightOf(right) <= work.bottom) {
+  const RECT leftFrame = FrameOf(left);
+  const RECT natural = FrameOf(right);
+  const int besideLeft = leftFrame.right + kGap;
+  const int roomBeside = work.right - besideLeft;
+  const int roomHigh = HeightOf(work);
+  if (WidthOf(natural) > roomBeside || HeightOf(natural) > roomHigh) {
+    SizeTo(right, std::min(WidthOf(natural), roomBeside), roomHigh);
+    const RECT sized = FrameOf(right);
+    if (WidthOf(sized) > roomBeside || HeightOf(sized) > roomHigh) {
+      SizeTo(right, WidthOf(natural), HeightOf(natural));
+    }
+  }
+  const RECT placed = FrameOf(right);
+  const int belowLeft = leftFrame.bottom + kGap;
+  if (WidthOf(placed) > roomBeside && belowLeft + HeightOf(placed) <= work.bottom) {
     MoveTo(right, work.left, belowLeft);
     return;
   }
-  MoveTo(right, std::max<int>(work.left, std::min<int>(besideLeft, work.right - WidthOf(right))),
+  MoveTo(right, std::max<int>(work.left, std::min<int>(besideLeft, work.right - WidthOf(placed))),
          work.top);
 }

@@ -5,6 +5,10 @@
 
 #include <string>
 
+// Sends the printout to the standard output this program was handed, if any, or else to the
+// console of the program that started it, if that has one: a program of the Windows
+// subsystem is given no console of its own. Called first.
+void SayWhereStarted();
 // One line of the printout, written out at once so that a person sees the tour go on.
 void Say(const std::string& line);
 // A line that says what went wrong; the tour then ends badly.

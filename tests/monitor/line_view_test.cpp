@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,18 @@ Publication Sending(std::uint64_t framesTotal, std::uint8_t seed, std::uint32_t 
 
 const Watched kWatching{Watch::Watching, 316, "Host.exe"};
 
+// The wall clock runs with the monitor's own: the time of day of a moment.
+TimeOfDay ClockAt(Moment moment) {
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(moment.time_since_epoch()).count();
+  return {static_cast<int>(seconds / 3600 % 24), static_cast<int>(seconds / 60 % 60),
+          static_cast<int>(seconds % 60)};
+}
+
 class MonitorLineView : public ::testing::Test {
 protected:
   void Look(const Watched& watched, const std::optional<Publication>& copy) {
-    view.Observe(watched, copy, now);
+    view.Observe(watched, copy, now, ClockAt(now));
     now += milliseconds(100);
   }
   void ExpectNothingShownOfAProcess() const {
@@ -168,7 +177,8 @@ TEST_F(MonitorLineView, ABreakWithNoStartCodeAfterItShowsNoStartCode) {
 }
 
 // A sender whose line clock runs with the monitor's: its frames back to back, each lasting
-// the period the sender had at its break; a silent span sends none.
+// the period the sender had at its break; a silent span sends none, and a closed one closes
+// the interface for its length and opens it again with a new handle.
 class Sender {
 public:
   explicit Sender(Moment start) : start_(start), end_(start) {}
@@ -179,12 +189,17 @@ public:
     }
     end_ += span;
   }
+  void Close(milliseconds span) {
+    closes_.push_back({end_, end_ + span});
+    end_ += span;
+  }
   Moment End() const { return end_; }
   // Its block at `now`: the newest complete frame is the newest whose next break has begun.
   Publication BlockAt(Moment now) const {
     const auto begun = static_cast<std::size_t>(
         std::upper_bound(breaks_.begin(), breaks_.end(), now) - breaks_.begin());
     Publication block = Sending(begun, 3);
+    block.counters.openHandle = HandleAt(now);
     if (begun < 2) {
       block.newestFrame = VirtualInterfaceFrame{};
       return block;
@@ -192,23 +207,57 @@ public:
     VirtualInterfaceFrame& frame = block.newestFrame;
     frame.breakStartNs = LineClockNs(breaks_[begun - 2]);
     frame.periodNs = LineClockNs(breaks_[begun - 1]) - frame.breakStartNs;
+    for (const Closed& closed : closes_) {
+      if (breaks_[begun - 2] <= closed.from && closed.from < breaks_[begun - 1]) {
+        frame.flags |= VI_FRAME_SPANS_CLOSE;
+      }
+    }
     return block;
   }
 
 private:
+  struct Closed {
+    Moment from;
+    Moment to;
+  };
   std::uint64_t LineClockNs(Moment at) const {
     return static_cast<std::uint64_t>(std::chrono::nanoseconds(at - start_).count());
+  }
+  // 0 while closed; each opening has a handle of its own.
+  std::uint64_t HandleAt(Moment at) const {
+    std::uint64_t handle = 0x1000;
+    for (const Closed& closed : closes_) {
+      if (closed.from <= at && at < closed.to) {
+        return 0;
+      }
+      handle += closed.to <= at ? 1 : 0;
+    }
+    return handle;
   }
 
   Moment start_;
   Moment end_;
   std::vector<Moment> breaks_;
+  std::vector<Closed> closes_;
 };
 
 struct Span {
-  milliseconds period; // 0: silent
+  milliseconds period; // 0: silent, or closed
   milliseconds length;
+  bool closed = false; // the interface closed for the span, and opened again after it
 };
+
+Span Closed(milliseconds length) { return {milliseconds(0), length, true}; }
+
+void SendAll(Sender& sender, const std::vector<Span>& spans) {
+  for (const Span& span : spans) {
+    if (span.closed) {
+      sender.Close(span.length);
+    } else {
+      sender.Send(span.period, span.length);
+    }
+  }
+}
 
 struct PaceCase {
   const char* name;
@@ -244,9 +293,7 @@ class MonitorLineViewPace : public MonitorLineView,
 TEST_P(MonitorLineViewPace, FramesPerSecondAndTheFramePeriodTellTheSameStoryAtEveryLook) {
   const PaceCase& c = GetParam();
   Sender sender(now);
-  for (const Span& span : c.sent) {
-    sender.Send(span.period, span.length);
-  }
+  SendAll(sender, c.sent);
   const Moment last = sender.End() + c.watchedAfter;
   while (now <= last) {
     const Moment at = now;
@@ -277,6 +324,61 @@ INSTANTIATE_TEST_SUITE_P(
                  milliseconds(0), "20.0", "50.00 ms"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+struct GapCase {
+  const char* name;
+  milliseconds sentBefore; // frames of 25 ms, then the close
+  milliseconds closedFor;
+};
+
+void PrintTo(const GapCase& c, std::ostream* out) { *out << c.name; }
+
+class MonitorLineViewCloseGap : public MonitorLineView,
+                                public ::testing::WithParamInterface<GapCase> {};
+
+// Frames of 25 ms, the interface closed, opened again and frames of 25 ms: no look shows a
+// period longer than the frames', whether a look saw the interface closed or not.
+TEST_P(MonitorLineViewCloseGap, NoPeriodIsTakenAcrossTheClose) {
+  const GapCase& c = GetParam();
+  Sender sender(now);
+  SendAll(sender, {{milliseconds(25), c.sentBefore},
+                   Closed(c.closedFor),
+                   {milliseconds(25), milliseconds(2000)}});
+  while (now <= sender.End()) {
+    const Moment at = now;
+    Look(kWatching, sender.BlockAt(at));
+    SCOPED_TRACE(std::chrono::duration_cast<milliseconds>(at - sender.End()).count());
+    ExpectTheSameStory(view);
+    const std::string& period = view.Text(Readout::FramePeriod);
+    if (period != kNothing) {
+      ASSERT_LE(std::stod(period), 25.005) << "a period across the close";
+    }
+  }
+  EXPECT_EQ(view.Text(Readout::FramesPerSecond), "40.0");
+  EXPECT_EQ(view.Text(Readout::FramePeriod), "25.00 ms");
+}
+
+// Looks come every 100 ms from the first frame on.
+INSTANTIATE_TEST_SUITE_P(Closes, MonitorLineViewCloseGap,
+                         ::testing::Values(GapCase{"ClosedForSeconds", milliseconds(2000),
+                                                   milliseconds(7000)},
+                                           GapCase{"ClosedAndOpenedBetweenTwoLooks",
+                                                   milliseconds(2010), milliseconds(40)}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The look right after the interface was opened again may be the first one of a process, or
+// the only one that finds the frame that was under way at the close.
+TEST_F(MonitorLineView, AFrameThatSpansACloseTellsNoPeriod) {
+  Publication block = Sending(100, 3);
+  block.newestFrame.flags |= VI_FRAME_SPANS_CLOSE;
+  block.newestFrame.periodNs = 6969330000;
+  Look(kWatching, block);
+  EXPECT_EQ(view.Text(Readout::FramePeriod), kNothing);
+  EXPECT_EQ(view.Text(Readout::FramesPerSecond), kNothing);
+  EXPECT_EQ(view.Text(Readout::StartCode), "0 (0x00)") << "the frame is shown all the same";
+  Look(kWatching, Sending(101, 3));
+  EXPECT_EQ(view.Text(Readout::FramePeriod), "22.68 ms");
+}
+
 TEST_F(MonitorLineView, ALookWithoutAWholeCopyKeepsWhatWasShown) {
   Look(kWatching, Sending(100, 3));
   Look(kWatching, Sending(104, 3));
@@ -293,7 +395,7 @@ TEST_F(MonitorLineView, ChangedSlotsLightUp) {
   Publication block = Sending(100, 3);
   Look(kWatching, block);
   block.newestFrame.slots[5] = static_cast<std::uint8_t>(block.newestFrame.slots[5] + 1);
-  view.Observe(kWatching, block, now);
+  view.Observe(kWatching, block, now, ClockAt(now));
   EXPECT_EQ(view.Highlight(5, now), 1.0);
   EXPECT_EQ(view.Highlight(4, now), 0.0);
   EXPECT_EQ(view.Highlight(6, now), 0.0);
@@ -306,7 +408,7 @@ TEST_F(MonitorLineView, AnotherProcessIsWatchedAfresh) {
   Publication otherBlock = Sending(400, 50);
   otherBlock.newestFrame.periodNs = 30000000;
   const Watched other{Watch::Watching, 999, "Other.exe"};
-  view.Observe(other, otherBlock, now);
+  view.Observe(other, otherBlock, now, ClockAt(now));
   EXPECT_EQ(view.Text(Readout::Watch), "Watching Other.exe (process 999)");
   EXPECT_EQ(view.Text(Readout::FramesPerSecond), "33.3") << "no rate across two processes";
   EXPECT_EQ(view.Text(Readout::FramePeriod), "30.00 ms");
@@ -314,11 +416,111 @@ TEST_F(MonitorLineView, AnotherProcessIsWatchedAfresh) {
   EXPECT_EQ(view.Highlight(0, now), 0.0) << "its levels are a beginning, not a change";
 }
 
-TEST_F(MonitorLineView, AProcessThatEndedLeavesNothingOfItShown) {
-  Look(kWatching, Sending(100, 3));
-  Look({Watch::NotRunning, 316, {}}, std::nullopt);
-  EXPECT_EQ(view.Text(Readout::Watch), "Process 316 is not running");
-  ExpectNothingShownOfAProcess();
+// Frames 100 to 108 arrive at three looks, then the sender stops for a few seconds: the last
+// one arrived at the third look, whose time of day the monitor names.
+class MonitorLineViewHeld : public MonitorLineView {
+protected:
+  void SendThenStop() {
+    for (const std::uint64_t framesTotal : {100u, 104u, 108u}) {
+      lastFrameArrived = ClockAt(now);
+      Look(kWatching, Sending(framesTotal, 3));
+    }
+    for (int look = 0; look < 30; ++look) {
+      Look(kWatching, Sending(108, 3));
+    }
+  }
+  std::string LastFrameAt() const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", lastFrameArrived.hour,
+                  lastFrameArrived.minute, lastFrameArrived.second);
+    return text;
+  }
+  // The last frame and the counts stay, as of a line that carries no frames.
+  void ExpectTheLastFrameHeld() const {
+    EXPECT_TRUE(view.Held());
+    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+      ASSERT_EQ(view.Level(slot), PatternLevel(3, slot)) << "slot " << slot;
+    }
+    EXPECT_EQ(view.Text(Readout::FramesTotal), "108");
+    EXPECT_EQ(view.Text(Readout::SlotsPerFrame), "512");
+    EXPECT_EQ(view.Text(Readout::StartCode), "0 (0x00)");
+    EXPECT_EQ(view.Text(Readout::Channel), ChannelText(0, PatternLevel(3, 0)));
+    EXPECT_EQ(view.Text(Readout::FramesPerSecond), "0.0");
+    EXPECT_EQ(view.Text(Readout::FramePeriod), kNothing);
+  }
+
+  TimeOfDay lastFrameArrived;
+};
+
+struct EndCase {
+  const char* name;
+  Watched afterTheEnd; // what the reader tells once the program has ended
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class MonitorLineViewProgramEnd : public MonitorLineViewHeld,
+                                  public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(MonitorLineViewProgramEnd, TheLastFrameAndTheCountsStayMarkedAsTheProgramsEnd) {
+  SendThenStop();
+  Look(GetParam().afterTheEnd, std::nullopt);
+  Look(GetParam().afterTheEnd, std::nullopt);
+  EXPECT_EQ(view.Text(Readout::Watch), "Host.exe ended: last frame at " + LastFrameAt());
+  ExpectTheLastFrameHeld();
+  const Requests possible = view.Possible();
+  EXPECT_FALSE(possible.unplug || possible.plugBack || possible.failWrites)
+      << "no program takes a request";
+
+  const Watched other{Watch::Watching, 999, "Other.exe"};
+  Look(other, Sending(7, 50));
+  EXPECT_EQ(view.Text(Readout::Watch), "Watching Other.exe (process 999)");
+  EXPECT_FALSE(view.Held());
+  EXPECT_EQ(view.Level(0), PatternLevel(50, 0));
+  EXPECT_EQ(view.Text(Readout::FramesTotal), "7");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, MonitorLineViewProgramEnd,
+    ::testing::Values(EndCase{"TheProcessAskedFor", {Watch::NotRunning, 316, {}}},
+                      EndCase{"TheNewestProgram", {Watch::WaitingForAny, 0, {}}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+Publication Closed(Publication block) {
+  block.counters.openHandle = 0;
+  return block;
+}
+
+TEST_F(MonitorLineViewHeld, TheLastFrameStaysMarkedWhileTheInterfaceIsClosed) {
+  SendThenStop();
+  Look(kWatching, Closed(Sending(108, 3)));
+  Look(kWatching, Closed(Sending(108, 3)));
+  EXPECT_EQ(view.Text(Readout::Watch),
+            "Host.exe closed the interface: last frame at " + LastFrameAt());
+  EXPECT_EQ(view.Text(Readout::Interface), "Not open");
+  ExpectTheLastFrameHeld();
+
+  Publication opened = Sending(112, 3);
+  opened.counters.openHandle = 0x2000;
+  Look(kWatching, opened);
+  EXPECT_EQ(view.Text(Readout::Watch), "Watching Host.exe (process 316)");
+  EXPECT_FALSE(view.Held());
+}
+
+TEST_F(MonitorLineView, ALineFirstSeenClosedNamesNoTimeForItsLastFrame) {
+  Look(kWatching, Closed(Sending(108, 3)));
+  EXPECT_EQ(view.Text(Readout::Watch), "Host.exe closed the interface");
+  EXPECT_TRUE(view.Held());
+  EXPECT_EQ(view.Level(0), PatternLevel(3, 0));
+}
+
+TEST_F(MonitorLineView, AProgramThatNeverSentHoldsNothing) {
+  Publication loaded = Closed(Sending(2, 3));
+  loaded.counters.framesTotal = 0;
+  loaded.newestFrame = VirtualInterfaceFrame{};
+  Look(kWatching, loaded);
+  EXPECT_EQ(view.Text(Readout::Watch), "Watching Host.exe (process 316)");
+  EXPECT_FALSE(view.Held());
 }
 
 struct ViolationCase {

@@ -98,15 +98,21 @@ private:
   bool started_ = false;
 };
 
-TEST(MonitorWatching, TellsWhenTheWatchedProcessHasEnded) {
+// The child closes the interface and ends: its last frame and counts stay, marked as its end.
+TEST(MonitorWatching, KeepsTheLastFrameOfAProcessThatEnded) {
   SendingChild child;
   MonitorProcess monitor("--pid " + std::to_string(child.ProcessId()));
   EXPECT_TRUE(monitor.WaitForText(Readout::Watch, WatchingText(child.ProcessId())));
   EXPECT_TRUE(monitor.WaitForText(Readout::SlotsPerFrame, "512"));
   EXPECT_TRUE(child.End()) << "the child failed";
-  EXPECT_TRUE(monitor.WaitForText(Readout::Watch, "Process " + std::to_string(child.ProcessId()) +
-                                                      " is not running"));
-  EXPECT_EQ(monitor.Text(Readout::SlotsPerFrame), lumivar::monitor::kNothing);
+  const std::string ended = ThisProgramName() + " ended: last frame at ";
+  EXPECT_TRUE(WaitFor([&] { return monitor.Text(Readout::Watch).rfind(ended, 0) == 0; }))
+      << monitor.Text(Readout::Watch);
+  EXPECT_EQ(monitor.Text(Readout::SlotsPerFrame), "512");
+  EXPECT_EQ(monitor.Text(Readout::FramesPerSecond), "0.0");
+  ASSERT_TRUE(monitor.FollowChannel(511));
+  EXPECT_EQ(monitor.Text(Readout::Channel),
+            lumivar::monitor::ChannelText(511, SlotPattern(9)[511]));
 }
 
 // Run only as a SendingChild.

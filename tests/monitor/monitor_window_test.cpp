@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "monitor_fixture.h"
+#include "monitor_layout.h"
 
 namespace monitor_testing {
 namespace {
@@ -139,6 +140,86 @@ TEST_F(MonitorWindow, FramesPerSecondFollowTheSenderAndBothReadoutsTellWhenItSto
   EXPECT_TRUE(monitor.WaitForText(Readout::FramesPerSecond, "0.0"));
   EXPECT_TRUE(monitor.WaitForText(Readout::FramePeriod, lumivar::monitor::kNothing))
       << "a period beside a line that stopped";
+}
+
+// CloseDmx and a new Lumivar(), as a host does them: the frame under way at the close lasts
+// until the first break after the new opening. While the interface is closed the monitor
+// keeps the last frame, marked as the line's end; once frames come again, no reading of the
+// frame period is ever longer than the longest of the frames around the close.
+TEST_F(MonitorWindow, NoFramePeriodIsShownAcrossAClose) {
+  std::atomic<bool> sending{true};
+  const auto sendFor = [&](std::chrono::milliseconds span) {
+    sending = true;
+    std::thread sender([&] {
+      while (sending) {
+        SendFrame(driver, handle, 0, SlotPattern(3));
+      }
+    });
+    std::this_thread::sleep_for(span);
+    sending = false;
+    sender.join();
+  };
+  sendFor(std::chrono::milliseconds(1200));
+  ASSERT_EQ(driver.FT_Close(handle), d2xx::kOk);
+  handle = nullptr;
+  const std::string closed = ThisProgramName() + " closed the interface: last frame at ";
+  EXPECT_TRUE(WaitFor([&] { return monitor.Text(Readout::Watch).rfind(closed, 0) == 0; }))
+      << monitor.Text(Readout::Watch);
+  EXPECT_EQ(monitor.Text(Readout::FramesPerSecond), "0.0");
+  EXPECT_EQ(monitor.Text(Readout::FramePeriod), lumivar::monitor::kNothing);
+  EXPECT_EQ(monitor.Text(Readout::SlotsPerFrame), "512") << "the last frame is kept";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+  handle = OpenForDmx(driver);
+  std::vector<std::string> periodsShown;
+  std::thread reader([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until) {
+      periodsShown.push_back(monitor.Text(Readout::FramePeriod));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  sendFor(std::chrono::milliseconds(1500));
+  reader.join();
+  EXPECT_EQ(monitor.Text(Readout::Watch), WatchingText(GetCurrentProcessId()));
+
+  double longestFrameMs = 0;
+  for (const virtual_interface::Frame& frame : device.Frames()) {
+    const bool spansTheClose = (frame.flags & VI_FRAME_SPANS_CLOSE) != 0;
+    EXPECT_EQ(spansTheClose, frame.periodNs > 1000000000) << "frame " << frame.number;
+    if ((frame.flags & VI_FRAME_COMPLETE) != 0 && !spansTheClose) {
+      longestFrameMs = std::max(longestFrameMs, static_cast<double>(frame.periodNs) / 1e6);
+    }
+  }
+  bool periodSeen = false;
+  for (const std::string& period : periodsShown) {
+    if (const std::optional<double> shown = NumberIn(period)) {
+      periodSeen = true;
+      EXPECT_LE(*shown, longestFrameMs + 0.005) << "the longest frame lasted " << longestFrameMs;
+    }
+  }
+  EXPECT_TRUE(periodSeen) << "no frame period shown after the new opening";
+}
+
+// A person drags the window to any size: it goes no smaller than its smallest, where the grid
+// still holds every channel in readable cells, and a click on a cell follows its channel.
+TEST_F(MonitorWindow, ReflowsItsGridAtItsSmallestSize) {
+  const Slots slots = SlotPattern(11);
+  SendFrames(0, slots);
+  ASSERT_TRUE(monitor.WaitForText(Readout::SlotsPerFrame, "512"));
+  SetWindowPos(monitor.Window(), nullptr, 0, 0, 200, 150,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT client;
+  GetClientRect(monitor.Window(), &client);
+  EXPECT_EQ(client.right, lumivar::monitor::kSmallestClientWidth);
+  EXPECT_EQ(client.bottom, lumivar::monitor::kSmallestClientHeight);
+  const lumivar::monitor::SlotGridLayout cells = monitor.Cells();
+  EXPECT_TRUE(cells.Readable()) << cells.cellWidth << " x " << cells.cellHeight;
+  EXPECT_NE(cells.columns, lumivar::monitor::kNaturalColumns) << "the grid did not reflow";
+  for (const std::size_t slot : {0u, 31u, 300u, 511u}) {
+    ASSERT_TRUE(monitor.FollowChannel(slot));
+    EXPECT_EQ(FollowedLevel(monitor), slots[slot]) << "channel " << slot + 1;
+  }
 }
 
 TEST_F(MonitorWindow, UnplugAndPlugBackReachTheSender) {

@@ -76,6 +76,10 @@ enum VirtualInterfaceEntryPoint {
 #define VI_FRAME_BREAK_ENDED 0x1u    /* breakLengthNs is known */
 #define VI_FRAME_HAS_START_CODE 0x2u /* startCode and markAfterBreakNs are known */
 #define VI_FRAME_COMPLETE 0x4u       /* the next break has begun: periodNs is known */
+/* The device was closed while this frame was the line's latest: its period runs on to the
+ * first break after the device was opened again, across the time it was closed, and tells
+ * nothing of the rate its sender kept. */
+#define VI_FRAME_SPANS_CLOSE 0x8u
 
 typedef struct VirtualInterfaceFrame {
   uint64_t number;           /* 0 for the first frame since the last reset */

@@ -116,6 +116,7 @@ d2xx::Status VirtualInterface::FT_Open(int deviceNumber, d2xx::Handle* handle) {
 d2xx::Status VirtualInterface::FT_Close(d2xx::Handle handle) {
   return CallOnHandle(EntryPoint::FT_Close, ArgumentsOf(handle), handle, [&](CallInProgress&) {
     device_.Close();
+    line_.DeviceCloses();
     return d2xx::kOk;
   });
 }

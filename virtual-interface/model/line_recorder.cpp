@@ -38,6 +38,10 @@ void LineRecorder::BreakEnds(Nanoseconds moment) {
   if (observer_ != nullptr) observer_->BreakEnds(moment);
 }
 
+void LineRecorder::DeviceCloses() {
+  if (record_.frameOpen) record_.frames.Latest()->flags |= VI_FRAME_SPANS_CLOSE;
+}
+
 void LineRecorder::PowerOn() {
   record_.inBreak = false;
   record_.frameOpen = false;

@@ -40,6 +40,9 @@ public:
   // FT_Write call `call` puts `count` bytes on the line, the first start bit at `start`.
   void Carry(std::uint64_t call, Nanoseconds start, const VirtualInterfaceLineSettings& settings,
              const std::uint8_t* bytes, std::uint32_t count);
+  // The device is closed: the frame in progress, if any, goes on until the next break, which
+  // only comes once it is open again, and is marked as spanning the close.
+  void DeviceCloses();
   // The device powers up again: the line is out of break and the frame in progress ends
   // there, with no known period; bytes up to the next break belong to no frame.
   void PowerOn();

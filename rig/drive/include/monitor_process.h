@@ -12,6 +12,7 @@
 
 #include "line_view.h"
 #include "program_folder.h"
+#include "slot_grid_layout.h"
 #include "waiting.h"
 #include "window_picture.h"
 
@@ -41,6 +42,9 @@ public:
   bool WaitForText(lumivar::monitor::Readout readout, const std::string& expected) const;
   bool Enabled(int buttonId) const;
   void Click(int buttonId) const;
+  // How the grid lays out its cells at the size it has now: the grid is as large as its cells,
+  // and a grid of that size is laid out the same way again (slot_grid_layout.h).
+  lumivar::monitor::SlotGridLayout Cells() const;
   // Clicks the cell of `slot` in the grid and waits until the Channel readout follows it.
   bool FollowChannel(std::size_t slot) const;
   // The window as it is on screen now, frame and caption included, or the control `id` alone

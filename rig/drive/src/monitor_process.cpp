@@ -126,8 +126,14 @@ bool MonitorProcess::Enabled(int buttonId) const { return IsWindowEnabled(Contro
 
 void MonitorProcess::Click(int buttonId) const { PostMessageW(Control(buttonId), BM_CLICK, 0, 0); }
 
+lumivar::monitor::SlotGridLayout MonitorProcess::Cells() const {
+  RECT grid{};
+  GetClientRect(Control(lumivar::monitor::kSlotGrid), &grid);
+  return lumivar::monitor::FitSlotGrid(grid.right, grid.bottom);
+}
+
 bool MonitorProcess::FollowChannel(std::size_t slot) const {
-  const lumivar::monitor::CellBox cell = lumivar::monitor::CellOf(slot);
+  const lumivar::monitor::CellBox cell = lumivar::monitor::CellOf(Cells(), slot);
   const LPARAM centre = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
   HWND grid = Control(lumivar::monitor::kSlotGrid);
   PostMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, centre);

@@ -131,6 +131,27 @@ TEST_F(VirtualInterfaceModelFrames, RepeatedBreakCallsDoNotSplitTheBreak) {
   EXPECT_EQ(Frame(0).breakLengthNs, 2 * kControlCallTime);
 }
 
+// The frame under way at the close lasts until the first break after the device is opened
+// again: its period holds the time the device was closed, and it says so. The frames before
+// and after it do not.
+TEST_F(VirtualInterfaceModelFrames, TheFrameUnderWayAtACloseSpansIt) {
+  Send(0, SlotPattern(1));
+  Send(0, SlotPattern(2));
+  ASSERT_EQ(device->FT_Close(handle), d2xx::kOk);
+  host.Advance(7000 * kMillisecond);
+  handle = OpenForDmx(*device);
+  Send(0, SlotPattern(3));
+  Send(0, SlotPattern(4));
+
+  ASSERT_EQ(device->Counters().framesTotal, 4u);
+  EXPECT_EQ(Frame(0).flags & VI_FRAME_SPANS_CLOSE, 0u);
+  const VirtualInterfaceFrame acrossTheClose = Frame(1);
+  EXPECT_EQ(acrossTheClose.flags & VI_FRAME_SPANS_CLOSE, VI_FRAME_SPANS_CLOSE);
+  EXPECT_EQ(acrossTheClose.flags & VI_FRAME_COMPLETE, VI_FRAME_COMPLETE);
+  EXPECT_GT(acrossTheClose.periodNs, 7000 * kMillisecond);
+  EXPECT_EQ(Frame(2).flags, VI_FRAME_BREAK_ENDED | VI_FRAME_HAS_START_CODE | VI_FRAME_COMPLETE);
+}
+
 TEST_F(VirtualInterfaceModelFrames, LineStateIsReadable) {
   ASSERT_EQ(device->FT_SetBreakOn(handle), d2xx::kOk);
   const VirtualInterfaceLineSettings settings = device->LineSettings();
