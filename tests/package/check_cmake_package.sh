@@ -18,11 +18,6 @@ set -euo pipefail
 unpacked=$1 wine_run=$2 runner=$3 msvc_toolchain=$6
 declare -A mingw_toolchain=([x86]=$4 [x64]=$5)
 source "$(dirname "$0")/package_files.sh"
-top=$(package_top)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "$*"; failed=1; }
 source "$(dirname "$0")/guide_commands.sh"
 version=${top##*/Lumivar-}
 

@@ -17,11 +17,6 @@
 set -euo pipefail
 unpacked=$1 objdump=$2 wine_run=$3 runner=$4 node_host=$5
 source "$(dirname "$0")/package_files.sh"
-top=$(package_top)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "$*"; failed=1; }
 source "$(dirname "$0")/guide_commands.sh"
 
 # run_c_example <folder> <bits> <name>: the guide's copies beside the program, then the program.

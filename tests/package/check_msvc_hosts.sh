@@ -17,11 +17,6 @@ set -euo pipefail
 unpacked=$1 clang_cl=$2 dlltool=$3 wine_run=$4 host_test=$5
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/package_files.sh"
-top=$(package_top)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "$*"; failed=1; }
 source "$here/guide_commands.sh"
 
 declare -A target=([x86]=i686-pc-windows-msvc [x64]=x86_64-pc-windows-msvc)

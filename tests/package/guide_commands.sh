@@ -1,8 +1,15 @@
 # What the checks that run the commands of the package's guide (docs/host-guide.md) share,
-# sourced by them after package_files.sh: the guide's blocks, fresh copies of the package,
-# and a run of a program built from it as a user runs it. Expects $top (the package's top
-# folder), $work (a folder of the check's own) and fail (which records a failure and goes
-# on); watch also expects $wine_run and $runner (run_watched_host.exe).
+# sourced by them after package_files.sh, with $unpacked set: the package's top folder ($top),
+# a folder of the check's own that goes at its exit ($work), fail (which records a failure in
+# $failed and goes on), the guide's blocks, fresh copies of the package, and a run of a
+# program built from it as a user runs it; watch also expects $wine_run and $runner
+# (run_watched_host.exe).
+
+top=$(package_top)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "$*"; failed=1; }
 
 # guide_block <name>: the lines of the guide's block of that name, the fenced block after a
 # line "<!-- package test: NAME -->".
